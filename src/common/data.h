@@ -1,0 +1,47 @@
+#pragma once
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+class EventPump;
+class MessageSink;
+class TFileCopy;
+class TClipboard;
+
+// ---- start-up globals ----
+extern std::string ProgramDir;  // folder of the program, with a trailing separator
+extern std::string DesktopDir;  // the user's desktop folder, no trailing separator
+extern std::string StartupDir;  // the folder of programs started at log-in
+extern std::string StartupFile; // script path taken from the command line
+extern bool ExecuteMode;
+extern bool EditMode;
+// The program's command-line arguments, the program name not counted.
+extern std::vector<std::string> CommandLineArgs;
+
+// ---- shared flags ----
+// Set by the progress window's stop button (or Ctrl+C headless); cleared by each run.
+extern std::atomic<bool> StopRequested;
+// Set once by the main window's close handler.
+extern std::atomic<bool> Closing;
+
+// ---- shared objects, alive from data_GetMem to data_FreeMem ----
+using TStringList = std::vector<std::string>;
+extern TStringList* WorkList;
+extern TFileCopy* FileCopier;
+extern TClipboard* TheClipboard;
+
+// ---- windows the core talks to (set at start-up: Qt windows or the console) ----
+extern MessageSink* Messages;
+extern EventPump* Pump;
+
+// Creates the shared objects. Shows "Critical Error #1!" and ends the process (exit code 0)
+// when that fails.
+void data_GetMem();
+void data_FreeMem();
+
+// The fixed message boxes: errors 1 to 7 and information 0 and 1; other codes show an empty text.
+void data_ShowError(int code);
+void data_ShowInfo(int code);
+std::string data_ErrorText(int code);
+std::string data_InfoText(int code);

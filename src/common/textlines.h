@@ -1,0 +1,26 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Splits text into lines at CR LF, a lone CR and a lone LF. A last line without a line end
+// counts; an empty text has no lines.
+std::vector<std::string> splitLines(std::string_view text);
+// Joins lines, each followed by CR LF.
+std::string joinLinesCrLf(const std::vector<std::string>& lines);
+
+// Removes leading and trailing characters of code 32 or below.
+std::string trimControl(std::string_view text);
+// Upper- and lower-casing of the ASCII letters only.
+std::string asciiUpper(std::string_view text);
+std::string asciiLower(std::string_view text);
+bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b);
+
+// Replaces every occurrence of `token` (ASCII case ignored) with `value`.
+std::string replaceAllIgnoreCase(std::string_view text, std::string_view token,
+                                 std::string_view value);
+
+// The integer value of a text, as a strict decimal number with an optional sign; nullopt
+// when the text is not such a number or does not fit 32 bits.
+std::optional<int> parseInt32(std::string_view text);

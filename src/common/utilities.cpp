@@ -1,0 +1,94 @@
+#include "common/utilities.h"
+
+#include "common/data.h"
+#include "common/eventpump.h"
+#include "common/textlines.h"
+#include "platform/platform.h"
+
+#include <cerrno>
+#include <cstring>
+
+MakeDirError::MakeDirError(const std::string& folder, int error)
+    : std::runtime_error("Unable to create directory " + folder + ": " + std::strerror(error)),
+      error_(error) {}
+
+void AppendLineToFile(const std::string& fileName, const std::string& line) {
+    if (!platform::isExistingFile(fileName)) {
+        return;
+    }
+    std::string text;
+    if (platform::readWholeFile(fileName, text) != 0) {
+        return;
+    }
+    auto lines = splitLines(text);
+    lines.push_back(line); // a line holding CR LF pairs becomes several lines in the file
+    platform::replaceFileAtomically(fileName, joinLinesCrLf(lines));
+}
+
+void MakeDirTree(const std::string& path) {
+    std::string folder = path;
+    if (!folder.empty() && platform::isSeparator(folder.back())) {
+        folder.pop_back();
+    }
+    // Nothing to create for an empty name or the root folder.
+    if (folder.empty() || platform::isDirectory(folder)) {
+        return;
+    }
+    const std::string parent = platform::folderPart(folder);
+    if (!parent.empty()) {
+        MakeDirTree(parent);
+    }
+    const int error = platform::makeDirectory(folder);
+    if (error != 0 && !(error == EEXIST && platform::isDirectory(folder))) {
+        throw MakeDirError(folder, error);
+    }
+}
+
+namespace {
+TRect headlessWorkArea() { return TRect{0, 0, 1024, 768}; }
+TRect (*workAreaSource)() = headlessWorkArea;
+} // namespace
+
+TRect GetWorkArea() { return workAreaSource(); }
+
+void SetWorkAreaSource(TRect (*source)()) {
+    workAreaSource = source != nullptr ? source : headlessWorkArea;
+}
+
+std::string AddBackslash(const std::string& text) {
+    if (text.empty() || platform::isSeparator(text.back())) {
+        return text;
+    }
+    return text + platform::separator();
+}
+
+std::string RemoveBackslash(const std::string& text) {
+    if (!text.empty() && platform::isSeparator(text.back())) {
+        return text.substr(0, text.size() - 1);
+    }
+    return text;
+}
+
+std::string CutLeft(const std::string& text, std::size_t n) {
+    return n >= text.size() ? std::string() : text.substr(n);
+}
+
+std::string CutRight(const std::string& text, std::size_t n) {
+    return n >= text.size() ? std::string() : text.substr(0, text.size() - n);
+}
+
+void WaitWithMessages(std::uint32_t ms) {
+    const std::uint32_t start = platform::tickCount();
+    for (;;) {
+        if (StopRequested) {
+            return;
+        }
+        platform::sleepMs(10);
+        if (Pump != nullptr) {
+            Pump->processPendingEvents();
+        }
+        if (static_cast<std::uint32_t>(platform::tickCount() - start) > ms) {
+            return;
+        }
+    }
+}

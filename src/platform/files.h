@@ -1,0 +1,86 @@
+#pragma once
+#include <cerrno>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Existence tests follow symbolic links, as a user expects of a name.
+bool isDirectory(const std::string& path);
+// An existing file that is not a folder.
+bool isExistingFile(const std::string& path);
+bool pathExists(const std::string& path);
+// True when the path (not what a link points at) is a symbolic link.
+bool isSymlink(const std::string& path);
+// The absolute, link-free form of an existing path; empty when it cannot be resolved.
+std::string resolvedPath(const std::string& path);
+
+// Reads the whole file. Returns 0 or the errno of the failure (EISDIR for a folder).
+int readWholeFile(const std::string& path, std::string& contents);
+
+// Replaces the file with `contents` atomically: a temporary file in the same folder is written,
+// flushed and renamed over the target, so a failure leaves the old file whole. The new file
+// keeps the mode of the file it replaces (0666 & ~umask for a new one). Returns 0 or an errno.
+int replaceFileAtomically(const std::string& path, const std::string& contents);
+
+enum class EntryType { File, Directory, Symlink, Other };
+struct DirEntry {
+    std::string name;
+    EntryType type = EntryType::Other; // the entry itself; a link is a Symlink, never followed
+};
+
+// An open folder, used to walk and change a tree without following links that appear in it.
+class Directory {
+public:
+    Directory() = default;
+    ~Directory();
+    Directory(Directory&& other) noexcept;
+    Directory& operator=(Directory&& other) noexcept;
+    Directory(const Directory&) = delete;
+    Directory& operator=(const Directory&) = delete;
+
+    // Opens a folder by path (a link to a folder is followed only when followLink is true).
+    static Directory open(const std::string& path, bool followLink = true);
+    // Opens a subfolder of this one by name, never through a link.
+    Directory openChild(const std::string& name) const;
+
+    bool isOpen() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    int error() const { return error_; }
+
+    // Every entry except "." and "..", in the order the system returns them. False on error.
+    bool entries(std::vector<DirEntry>& out) const;
+    // Removes a non-folder entry (a link is removed as a link).
+    bool removeEntry(const std::string& name) const;
+    // Removes an empty subfolder.
+    bool removeSubfolder(const std::string& name) const;
+    // Adds the owner's write permission to an entry (never through a link).
+    bool makeEntryWritable(const std::string& name) const;
+    // Adds the owner's write permission to this folder itself.
+    bool makeWritable() const;
+    // True when the entry lacks the owner's write permission (the read-only attribute).
+    bool entryIsReadOnly(const std::string& name) const;
+
+private:
+    explicit Directory(int fd, int error) : fd_(fd), error_(error) {}
+    int fd_ = -1;
+    int error_ = 0;
+};
+
+// True when the file lacks the owner's write permission. Links are not followed.
+bool isReadOnly(const std::string& path);
+// Removes a file or link; the read-only rule is the caller's (see isReadOnly).
+bool removeFile(const std::string& path);
+// Creates one folder; its parent must exist. Returns 0 or an errno (EEXIST when it exists).
+int makeDirectory(const std::string& path);
+
+// Moves `from` to `to` without ever replacing an existing `to`; a file moves across file
+// systems by copy and delete. Returns 0 or an errno.
+int moveNoReplace(const std::string& from, const std::string& to);
+
+} // namespace platform
+
+namespace platform {
+// True when new files may be created in the folder by this process.
+bool isWritableFolder(const std::string& path);
+} // namespace platform

@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The character that separates folders in a path ("/" here).
+char separator();
+// True for every character that ends a folder part ("/" here; "\" and ":" elsewhere).
+bool isSeparator(char c);
+
+// Everything up to and including the last separator; empty when there is none.
+std::string folderPart(std::string_view path);
+// The text after the last separator.
+std::string filePart(std::string_view path);
+
+} // namespace platform

@@ -1,0 +1,9 @@
+#pragma once
+// The operating-system layer. Everything the program asks of the system goes through the
+// headers included here; each has one implementation per system in a folder of its own
+// (posix/ today), chosen once in CMake. Callers never test for the system themselves.
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/paths.h"

@@ -1,0 +1,1 @@
+// Filled in by the unit that needs it.

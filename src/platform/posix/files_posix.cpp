@@ -1,0 +1,374 @@
+#include "platform/files.h"
+
+#include "platform/posix/unique_fd.h"
+
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace platform {
+
+bool isDirectory(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isExistingFile(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool pathExists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+}
+
+bool isSymlink(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::string resolvedPath(const std::string& path) {
+    if (path.empty()) {
+        return {};
+    }
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return {};
+    }
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+int readWholeFile(const std::string& path, std::string& contents) {
+    contents.clear();
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) {
+        return errno;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        return errno;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return EISDIR;
+    }
+    if (S_ISREG(st.st_mode) && st.st_size > 0) {
+        contents.reserve(static_cast<std::size_t>(st.st_size));
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            const int error = errno;
+            contents.clear();
+            return error;
+        }
+        if (n == 0) {
+            return 0;
+        }
+        contents.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+static bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+int replaceFileAtomically(const std::string& path, const std::string& contents) {
+    if (path.empty() || path.back() == '/') {
+        return EINVAL;
+    }
+    // Saving through a link updates the file the link points at and keeps the link.
+    std::string target = path;
+    if (isSymlink(path)) {
+        target = resolvedPath(path);
+        if (target.empty()) {
+            return ENOENT;
+        }
+    }
+    const auto slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temporary = folder + "." + name + ".XXXXXX";
+    UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!fd.valid()) {
+        return errno;
+    }
+    struct stat old {};
+    mode_t mode = 0;
+    if (::stat(target.c_str(), &old) == 0) {
+        if (S_ISDIR(old.st_mode)) {
+            ::unlink(temporary.c_str());
+            return EISDIR;
+        }
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    int error = 0;
+    if (::fchmod(fd.get(), mode) != 0 || !writeAll(fd.get(), contents.data(), contents.size()) ||
+        ::fsync(fd.get()) != 0) {
+        error = errno;
+    }
+    if (::close(fd.release()) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+    }
+    return error;
+}
+
+// ---- Directory -------------------------------------------------------------------------
+
+Directory::~Directory() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+Directory::Directory(Directory&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), error_(other.error_) {}
+
+Directory& Directory::operator=(Directory&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = std::exchange(other.fd_, -1);
+        error_ = other.error_;
+    }
+    return *this;
+}
+
+Directory Directory::open(const std::string& path, bool followLink) {
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+    const int fd = ::open(path.empty() ? "." : path.c_str(), flags);
+    return fd >= 0 ? Directory(fd, 0) : Directory(-1, errno);
+}
+
+Directory Directory::openChild(const std::string& name) const {
+    const int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    return fd >= 0 ? Directory(fd, 0) : Directory(-1, errno);
+}
+
+static EntryType typeOf(unsigned char dType, int dirFd, const char* name) {
+    switch (dType) {
+    case DT_REG:
+        return EntryType::File;
+    case DT_DIR:
+        return EntryType::Directory;
+    case DT_LNK:
+        return EntryType::Symlink;
+    case DT_UNKNOWN:
+        break;
+    default:
+        return EntryType::Other;
+    }
+    // Some file systems do not fill d_type; ask for this one entry.
+    struct stat st {};
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return EntryType::Other;
+    }
+    if (S_ISREG(st.st_mode)) {
+        return EntryType::File;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return EntryType::Directory;
+    }
+    return S_ISLNK(st.st_mode) ? EntryType::Symlink : EntryType::Other;
+}
+
+bool Directory::entries(std::vector<DirEntry>& out) const {
+    out.clear();
+    if (fd_ < 0) {
+        return false;
+    }
+    const int copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) {
+        return false;
+    }
+    DIR* dir = ::fdopendir(copy);
+    if (dir == nullptr) {
+        ::close(copy);
+        return false;
+    }
+    ::rewinddir(dir);
+    bool ok = true;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) {
+            ok = errno == 0;
+            break;
+        }
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == "..") {
+            continue;
+        }
+        out.push_back({std::string(name), typeOf(entry->d_type, fd_, entry->d_name)});
+    }
+    ::closedir(dir);
+    return ok;
+}
+
+bool Directory::removeEntry(const std::string& name) const {
+    return ::unlinkat(fd_, name.c_str(), 0) == 0;
+}
+
+bool Directory::removeSubfolder(const std::string& name) const {
+    return ::unlinkat(fd_, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+bool Directory::makeEntryWritable(const std::string& name) const {
+    struct stat st {};
+    if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return false;
+    }
+    if (S_ISLNK(st.st_mode) || (st.st_mode & S_IWUSR) != 0) {
+        return true; // a link has no permissions of its own
+    }
+    return ::fchmodat(fd_, name.c_str(), (st.st_mode & 07777) | S_IWUSR, 0) == 0;
+}
+
+bool Directory::makeWritable() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        return false;
+    }
+    return (st.st_mode & S_IWUSR) != 0 || ::fchmod(fd_, (st.st_mode & 07777) | S_IWUSR) == 0;
+}
+
+bool Directory::entryIsReadOnly(const std::string& name) const {
+    struct stat st {};
+    return ::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode) &&
+           (st.st_mode & S_IWUSR) == 0;
+}
+
+// ---- single paths ----------------------------------------------------------------------
+
+bool isReadOnly(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
+}
+
+bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+int makeDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno; }
+
+// Copies a regular file to a new name that must not exist yet, keeping its mode and times.
+static int copyToNewFile(const std::string& from, const std::string& to) {
+    UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!in.valid()) {
+        return errno;
+    }
+    struct stat st {};
+    if (::fstat(in.get(), &st) != 0) {
+        return errno;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return EXDEV; // folders and special files do not move between file systems
+    }
+    UniqueFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777));
+    if (!out.valid()) {
+        return errno;
+    }
+    std::vector<char> buffer(1 << 19);
+    int error = 0;
+    for (;;) {
+        const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            error = n < 0 ? errno : 0;
+            break;
+        }
+        if (!writeAll(out.get(), buffer.data(), static_cast<std::size_t>(n))) {
+            error = errno;
+            break;
+        }
+    }
+    if (error == 0) {
+        const timespec times[2] = {st.st_atim, st.st_mtim};
+        ::futimens(out.get(), times);
+    }
+    if (::close(out.release()) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::unlink(to.c_str());
+    }
+    return error;
+}
+
+int moveNoReplace(const std::string& from, const std::string& to) {
+    if (from.empty() || to.empty()) {
+        return ENOENT;
+    }
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    int error = errno;
+    if (error == EINVAL || error == ENOSYS) {
+        // The file system has no no-replace rename: a hard link never replaces either.
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            ::unlink(from.c_str());
+            return 0;
+        }
+        error = errno;
+        if (error == EPERM && isDirectory(from)) {
+            if (pathExists(to)) {
+                return EEXIST;
+            }
+            return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+        }
+    }
+    if (error != EXDEV) {
+        return error;
+    }
+    error = copyToNewFile(from, to);
+    if (error != 0) {
+        return error;
+    }
+    if (::unlink(from.c_str()) != 0) {
+        error = errno;
+        ::unlink(to.c_str()); // keep exactly one copy when the source cannot be removed
+        return error;
+    }
+    return 0;
+}
+
+} // namespace platform
+
+namespace platform {
+bool isWritableFolder(const std::string& path) {
+    return isDirectory(path) && ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+} // namespace platform

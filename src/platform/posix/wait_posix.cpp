@@ -1,0 +1,38 @@
+#include "platform/wait.h"
+
+#include "platform/console.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+
+namespace platform {
+
+static void drain(int fd) {
+    char buffer[64];
+    while (fd >= 0 && ::read(fd, buffer, sizeof buffer) > 0) {
+    }
+}
+
+bool waitReadableOrStop(int fd, const std::function<bool()>& stop) {
+    const int stopFd = stopSignalFd();
+    drain(stopFd);
+    for (;;) {
+        if (stop()) {
+            return false;
+        }
+        pollfd fds[2] = {{fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+        const int n = ::poll(fds, stopFd >= 0 ? 2 : 1, stopFd >= 0 ? -1 : 200);
+        if (n < 0 && errno != EINTR) {
+            return false;
+        }
+        if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+            return true;
+        }
+        if (n > 0 && (fds[1].revents & POLLIN) != 0) {
+            drain(stopFd);
+        }
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+#include "run/progresssink.h"
+
+// The progress of a run without a display: status lines on standard output, and a one-line
+// gauge on standard error when that is a terminal.
+class ConsoleProgress final : public ProgressSink {
+public:
+    ConsoleProgress();
+    bool create() override;
+    bool exists() const override { return created_; }
+    bool isVisible() const override { return visible_; }
+    void show() override;
+    void bringToFront() override {}
+    void repaint() override {}
+    void hide() override;
+    void close() override;
+    void setGaugeMaximum(int maximum) override;
+    void setGaugePosition(int position) override;
+    int gaugePosition() const override { return position_; }
+    void addStatusLine(const std::string& text) override;
+    void addMemoLine(const std::string& text) override;
+
+private:
+    void drawGauge();
+    void clearGauge();
+
+    bool created_ = false;
+    bool visible_ = false;
+    bool gaugeOnTerminal_ = false;
+    bool gaugeDrawn_ = false;
+    int maximum_ = 0;
+    int position_ = 0;
+    int shownPercent_ = -1;
+};

@@ -1,0 +1,51 @@
+#pragma once
+#include "common/data.h"
+
+#include <string>
+
+class ProgressSink;
+
+// The copy engine behind "Copy" items: one file to a named target, or every entry of a folder
+// that matches a mask, walking matching subfolders.
+class TFileCopy {
+public:
+    TFileCopy();
+    ~TFileCopy();
+    TFileCopy(const TFileCopy&) = delete;
+    TFileCopy& operator=(const TFileCopy&) = delete;
+
+    const std::string& sourceFile() const { return SourceFile; }
+    void setSourceFile(const std::string& path);
+    const std::string& targetFile() const { return TargetFile; }
+    void setTargetFile(const std::string& path);
+    bool copySubFolders() const { return CopySubFolders; }
+
+    void setMemo(ProgressSink* memo) { Memo = memo; }
+    ProgressSink* memo() const { return Memo; }
+    void setLogList(TStringList* list) { LogList = list; }
+    void setShowProgress(bool on) { ShowProgress = on; }
+    void setLogToList(bool on) { LogToList = on; }
+
+    // Copies SourceFile to TargetFile.
+    void ExecuteCopy();
+    bool CopyFiles(const std::string& source, const std::string& target);
+    bool CopySingleFile(const std::string& source, const std::string& target);
+    void Log(const std::string& line);
+    void ShowMsg(const std::string& line);
+
+    // Files that failed during the last ExecuteCopy.
+    int failedFiles() const { return FailedFiles; }
+
+private:
+    std::string SourceFile;
+    std::string TargetFile;
+    bool CopySubFolders = true;
+    ProgressSink* Memo = nullptr;
+    TStringList* LogList = nullptr;
+    bool ShowProgress = false;
+    bool LogToList = false;
+    int FailedFiles = 0;
+};
+
+// The "Copy" command. True when the engine counted no failed file.
+bool io_CopyFile(const std::string& source, const std::string& target, bool useLog);

@@ -1,0 +1,218 @@
+#include "run/fileoperations.h"
+
+#include "common/data.h"
+#include "common/textlines.h"
+#include "common/utilities.h"
+#include "platform/platform.h"
+
+#include <vector>
+
+namespace {
+
+// Windows-style wildcard match of an upper-cased name against an upper-cased mask.
+bool wildcardMatch(std::string_view name, std::string_view mask) {
+    std::size_t n = 0, m = 0;
+    std::size_t starMask = std::string_view::npos, starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && (mask[m] == '?' || mask[m] == name[n])) {
+            ++n;
+            ++m;
+        } else if (m < mask.size() && mask[m] == '*') {
+            starMask = m++;
+            starName = n;
+        } else if (starMask != std::string_view::npos) {
+            m = starMask + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*') {
+        ++m;
+    }
+    return m == mask.size();
+}
+
+std::vector<std::string_view> splitMasks(std::string_view masks) {
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    while (start <= masks.size()) {
+        const auto end = std::min(masks.find(';', start), masks.size());
+        if (end > start) {
+            pieces.push_back(masks.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return pieces;
+}
+
+void logLine(std::string line) {
+    if (WorkList != nullptr) {
+        WorkList->push_back(std::move(line));
+    }
+}
+
+// Deletes one file as "Delete" does: a read-only file (no owner write permission) fails.
+bool deleteOneFile(const std::string& path) {
+    if (platform::isReadOnly(path)) {
+        return false;
+    }
+    return platform::removeFile(path);
+}
+
+bool logDeletion(const std::string& path) {
+    if (deleteOneFile(path)) {
+        logLine(path + " deleted.");
+        return true;
+    }
+    logLine("Failed to delete " + path + " - file probably in use!");
+    return false;
+}
+
+// Empties and removes the subfolder `name` of `parent`, never following a link.
+bool deleteSubtree(const platform::Directory& parent, const std::string& name);
+
+// Removes everything inside `folder`; false when any entry stayed.
+bool deleteContents(const platform::Directory& folder) {
+    if (!folder.makeWritable()) {
+        return false;
+    }
+    std::vector<platform::DirEntry> entries;
+    if (!folder.entries(entries)) {
+        return false;
+    }
+    bool ok = true;
+    for (const auto& entry : entries) {
+        if (entry.type == platform::EntryType::Directory) {
+            ok = deleteSubtree(folder, entry.name) && ok;
+        } else {
+            ok = folder.makeEntryWritable(entry.name) && folder.removeEntry(entry.name) && ok;
+        }
+    }
+    return ok;
+}
+
+bool deleteSubtree(const platform::Directory& parent, const std::string& name) {
+    const platform::Directory folder = parent.openChild(name);
+    if (!folder.isOpen() || !deleteContents(folder)) {
+        return false;
+    }
+    return parent.removeSubfolder(name);
+}
+
+} // namespace
+
+bool MatchesMask(std::string_view name, std::string_view mask) {
+    if (mask.empty() || mask == "*" || mask == "*.*") {
+        return true;
+    }
+    std::string subject = asciiUpper(name);
+    if (subject.find('.') == std::string::npos) {
+        subject += '.';
+    }
+    return wildcardMatch(subject, asciiUpper(mask));
+}
+
+bool MatchesMaskList(std::string_view name, std::string_view masks) {
+    const auto pieces = splitMasks(masks);
+    if (pieces.empty()) {
+        return true;
+    }
+    for (const auto piece : pieces) {
+        if (MatchesMask(name, piece)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MaskListMatchesEverything(std::string_view masks) {
+    // Names of every shape: one letter, with and without extension, hidden, several dots.
+    static constexpr std::string_view probes[] = {"a", "B", "c.d", ".e", "f.", "gg.hh.ii", "JJJJ"};
+    for (const auto probe : probes) {
+        if (!MatchesMaskList(probe, masks)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsRootFolder(const std::string& path) {
+    return platform::resolvedPath(path.empty() ? std::string(".") : path) == "/";
+}
+
+bool IsRefusedDeleteTarget(const std::string& path) {
+    if (asciiLower(path) == "c:\\*.*") {
+        return true;
+    }
+    return MaskListMatchesEverything(platform::filePart(path)) &&
+           IsRootFolder(platform::folderPart(path));
+}
+
+bool IsRefusedTreeTarget(const std::string& folder) {
+    return asciiLower(folder) == "c:\\" || IsRootFolder(folder);
+}
+
+bool DeleteFiles(const std::string& Path) {
+    if (WorkList != nullptr) {
+        WorkList->clear();
+    }
+    const std::string dir = platform::folderPart(Path);
+    const std::string masks = platform::filePart(Path);
+
+    std::vector<std::string> matching;
+    const auto folder = platform::Directory::open(dir);
+    std::vector<platform::DirEntry> entries;
+    if (folder.isOpen() && folder.entries(entries)) {
+        for (const auto& entry : entries) {
+            if (MatchesMaskList(entry.name, masks)) {
+                matching.push_back(entry.name);
+            }
+        }
+    }
+
+    if (matching.empty()) {
+        if (platform::isExistingFile(Path)) {
+            return logDeletion(Path);
+        }
+        logLine("File not found!");
+        return false;
+    }
+    int failures = 0;
+    for (const auto& name : matching) {
+        if (!logDeletion(dir + name)) {
+            ++failures;
+        }
+    }
+    return failures == 0;
+}
+
+bool DeleteFolderTree(const std::string& Folder) {
+    const std::string folder = RemoveBackslash(Folder);
+    if (folder.empty()) {
+        return false;
+    }
+    std::string parentPath = platform::folderPart(folder);
+    const std::string name = platform::filePart(folder);
+    if (name.empty() || name == "." || name == "..") {
+        return false;
+    }
+    const auto parent = platform::Directory::open(parentPath);
+    return parent.isOpen() && deleteSubtree(parent, name);
+}
+
+int RenameFile(const std::string& OldName, const std::string& NewName) {
+    return platform::moveNoReplace(OldName, NewName);
+}
+
+bool MakeDir(const std::string& Folder) {
+    if (Folder.empty()) {
+        return false;
+    }
+    try {
+        MakeDirTree(Folder);
+    } catch (const MakeDirError&) {
+        return false;
+    }
+    return platform::isDirectory(Folder);
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+// True when the name matches one file mask: "*" any run of characters, "?" one character,
+// ASCII letter case ignored, a name without "." matched as if it ended in "."; an empty mask,
+// "*" and "*.*" match every name.
+bool MatchesMask(std::string_view name, std::string_view mask);
+// True when one of the ";"-separated masks matches (an empty list matches every name).
+bool MatchesMaskList(std::string_view name, std::string_view masks);
+// True when the mask list matches every possible name.
+bool MaskListMatchesEverything(std::string_view masks);
+
+// Deletes every entry of one folder that matches the mask of Path, one WorkList line each.
+// True when no deletion failed. Read-only files (no owner write permission) fail.
+bool DeleteFiles(const std::string& Path);
+// Deletes a folder with everything in it; links inside are removed as links, never followed.
+bool DeleteFolderTree(const std::string& Folder);
+// Renames or moves a file or folder; never replaces an existing target. Returns 0 or an errno.
+int RenameFile(const std::string& OldName, const std::string& NewName);
+// Creates the folder with its missing parents. False when a folder cannot be created or the
+// name is empty.
+bool MakeDir(const std::string& Folder);
+
+// The root folder, however written: "/", "//", "/tmp/..", a link to "/".
+bool IsRootFolder(const std::string& path);
+// "Delete" targets that would empty the root folder.
+bool IsRefusedDeleteTarget(const std::string& path);
+// "DelTree" targets that name the root folder.
+bool IsRefusedTreeTarget(const std::string& folder);

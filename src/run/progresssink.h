@@ -1,0 +1,30 @@
+#pragma once
+#include <string>
+
+// The progress window as the runner sees it: a gauge, status lines and a stop button. The Qt
+// library shows a real window; headless runs print to the console.
+class ProgressSink {
+public:
+    virtual ~ProgressSink() = default;
+    // Creates the window on first need; false when that fails.
+    virtual bool create() = 0;
+    virtual bool exists() const = 0;
+    virtual bool isVisible() const = 0;
+    // Shows a hidden window: clears its lines and places it.
+    virtual void show() = 0;
+    virtual void bringToFront() = 0;
+    virtual void repaint() = 0;
+    virtual void hide() = 0;
+    // Closing hides the window; the instance stays for the next run.
+    virtual void close() = 0;
+
+    virtual void setGaugeMaximum(int maximum) = 0;
+    virtual void setGaugePosition(int position) = 0; // clamped to 0..maximum
+    virtual int gaugePosition() const = 0;
+
+    // A status line of the run (the caller has checked that messages are wanted). A text with
+    // line breaks adds one line per line of text.
+    virtual void addStatusLine(const std::string& text) = 0;
+    // A line written straight into the memo by the copy engine, without the status line limit.
+    virtual void addMemoLine(const std::string& text) = 0;
+};

@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+
+class BatchDocument;
+
+// Runs the enabled items of the batch from top to bottom. A non-empty ScriptPath is loaded
+// first (a failed load runs nothing).
+void Execute(BatchDocument& batch, const std::string& ScriptPath);
+
+// Runs one item and writes its status lines; true when the item did its work. FileName,
+// WorkingDir and Parameter have passed ExpandPlaceholders already.
+bool ExecuteItem(const std::string& Command, std::string FileName, std::string WorkingDir,
+                 std::string Parameter, const std::string& Priority, bool Max, bool Min, bool Wait);

@@ -1,0 +1,28 @@
+#pragma once
+#include "script/batchitem.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr std::string_view ScriptHeader = "Tasklane 3.0";
+inline constexpr std::string_view ScriptExtension = ".tln";
+inline constexpr int LinesPerItem = 8;
+
+enum class ScriptLoadResult { Loaded, Unreadable, NotAScript };
+
+// True when the line is the script header, ASCII letter case ignored and nothing else on it.
+bool isScriptHeader(std::string_view line);
+// The items of a script's lines (the header included as the first line). Lines after the last
+// whole group of eight are ignored; a group whose first line is blank is skipped.
+TBatch parseScriptLines(const std::vector<std::string>& lines);
+// Reads and parses a script file; `batch` is replaced only when the result is Loaded.
+ScriptLoadResult readScriptFile(const std::string& path, TBatch& batch);
+
+// The whole text of a script: the header and eight lines per item, each ended by CR LF.
+std::string scriptText(const TBatch& batch);
+// Writes the script, replacing any existing file atomically. Returns 0 or an errno.
+int writeScriptFile(const std::string& path, const TBatch& batch);
+
+// The name with ".tln" appended when its file part has no extension.
+std::string withScriptExtension(const std::string& path);

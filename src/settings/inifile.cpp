@@ -1,0 +1,121 @@
+#include "settings/inifile.h"
+
+#include "common/textlines.h"
+#include "platform/files.h"
+
+namespace {
+
+std::string_view trimBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+// The section name of a "[name]" line.
+std::optional<std::string_view> sectionOf(std::string_view line) {
+    line = trimBlanks(line);
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+        return trimBlanks(line.substr(1, line.size() - 2));
+    }
+    return std::nullopt;
+}
+
+// The key of a "key=value" line.
+std::optional<std::string_view> keyOf(std::string_view line) {
+    const auto eq = line.find('=');
+    if (eq == std::string_view::npos || sectionOf(line)) {
+        return std::nullopt;
+    }
+    return trimBlanks(line.substr(0, eq));
+}
+
+struct Place {
+    std::optional<std::size_t> sectionLine; // the section's header
+    std::optional<std::size_t> keyLine;     // the key's line inside the section
+    std::size_t sectionEnd = 0;             // one past the last line of the section
+};
+
+Place locate(const std::vector<std::string>& lines, const std::string& section,
+             const std::string& key) {
+    Place place;
+    bool inside = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (const auto name = sectionOf(lines[i])) {
+            if (inside) {
+                return place; // only the first section of that name counts
+            }
+            inside = equalsIgnoreAsciiCase(*name, section);
+            if (inside) {
+                place.sectionLine = i;
+                place.sectionEnd = i + 1;
+            }
+            continue;
+        }
+        if (!inside) {
+            continue;
+        }
+        if (!trimBlanks(lines[i]).empty()) {
+            place.sectionEnd = i + 1;
+        }
+        if (!place.keyLine) {
+            if (const auto k = keyOf(lines[i]); k && equalsIgnoreAsciiCase(*k, key)) {
+                place.keyLine = i;
+            }
+        }
+    }
+    return place;
+}
+
+} // namespace
+
+IniFile::IniFile(std::string path) : path_(std::move(path)) {}
+
+void IniFile::load() const {
+    if (loaded_) {
+        return;
+    }
+    std::string text;
+    if (platform::readWholeFile(path_, text) == 0) {
+        lines_ = splitLines(text);
+    }
+    loaded_ = true;
+}
+
+std::optional<std::string> IniFile::readString(const std::string& section,
+                                               const std::string& key) const {
+    load();
+    const Place place = locate(lines_, section, key);
+    if (!place.keyLine) {
+        return std::nullopt;
+    }
+    const std::string& line = lines_[*place.keyLine];
+    return std::string(trimBlanks(std::string_view(line).substr(line.find('=') + 1)));
+}
+
+bool IniFile::writeString(const std::string& section, const std::string& key,
+                          const std::string& value) {
+    load();
+    std::vector<std::string> lines = lines_;
+    const Place place = locate(lines, section, key);
+    const std::string entry = key + "=" + value;
+    if (place.keyLine) {
+        lines[*place.keyLine] = entry;
+    } else if (place.sectionLine) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(place.sectionEnd), entry);
+    } else {
+        if (!lines.empty() && !trimBlanks(lines.back()).empty()) {
+            lines.emplace_back();
+        }
+        lines.push_back("[" + section + "]");
+        lines.push_back(entry);
+    }
+    if (platform::replaceFileAtomically(path_, joinLinesCrLf(lines)) != 0) {
+        return false;
+    }
+    lines_ = std::move(lines);
+    return true;
+}

@@ -1,0 +1,25 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+// An initialisation file read and written one key at a time: a write changes only that key's
+// line (adding the section or key at the end where missing) and replaces the file atomically,
+// so sections, keys and lines the program does not know stay where they are.
+class IniFile {
+public:
+    explicit IniFile(std::string path);
+
+    const std::string& path() const { return path_; }
+    // Section and key names compare with ASCII letter case ignored.
+    std::optional<std::string> readString(const std::string& section, const std::string& key) const;
+    // Writes one key; false (and the file untouched) when the file cannot be replaced.
+    bool writeString(const std::string& section, const std::string& key, const std::string& value);
+
+private:
+    void load() const;
+
+    std::string path_;
+    mutable std::vector<std::string> lines_;
+    mutable bool loaded_ = false;
+};

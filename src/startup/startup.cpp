@@ -1,0 +1,70 @@
+#include "startup/startup.h"
+
+#include "common/consolemessages.h"
+#include "common/consolepump.h"
+#include "common/data.h"
+#include "common/messagesink.h"
+#include "platform/platform.h"
+#include "run/consoleprogress.h"
+#include "run/progress.h"
+#include "run/runner.h"
+#include "script/batchdocument.h"
+#include "settings/registry.h"
+#include "startup/commandline.h"
+#include "startup/windowsystem.h"
+
+namespace {
+
+void findFolders() {
+    ProgramDir = platform::programFolder();
+    DesktopDir = Reg_GetSpecialFolder(16);
+    StartupDir = Reg_GetSpecialFolder(7);
+}
+
+void runScript(const std::string& path) {
+    data_GetMem();
+    BatchDocument batch;
+    Execute(batch, path);
+}
+
+void startEditor(WindowSystem* windows, const std::string& path) {
+    if (windows == nullptr || !windows->runEditor(path)) {
+        platform::writeStderr("Tasklane: the editor needs a display; to run a script without "
+                              "one, use: tasklane -execute <script.tln>\n");
+    }
+}
+
+} // namespace
+
+int RunTasklane(int argc, char** argv, WindowSystem* windows) {
+    static ConsoleMessages consoleMessages;
+    static ConsoleProgress consoleProgress;
+    static ConsolePump consolePump;
+    platform::adoptUserLocale();
+    Messages = windows ? &windows->messages() : &consoleMessages;
+    ProgressForm = windows ? &windows->progress() : &consoleProgress;
+    Pump = windows ? &windows->pump() : &consolePump;
+    platform::installStopHandler(&StopRequested);
+
+    findFolders();
+    Reg_init();
+    Reg_LoadConfig();
+
+    CommandLineArgs.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const CommandLine commandLine = ParseCommandLine(CommandLineArgs);
+    StartupFile = commandLine.scriptPath;
+    ExecuteMode = commandLine.mode == StartMode::Execute;
+    EditMode = commandLine.mode == StartMode::Edit;
+
+    if (commandLine.scriptNotFound) {
+        Messages->showPlain("Batchfile not found!");
+    }
+    if (ExecuteMode) {
+        if (!commandLine.scriptNotFound) {
+            runScript(StartupFile);
+        }
+        return 0; // execute mode never saves the settings
+    }
+    startEditor(windows, EditMode ? StartupFile : std::string());
+    return 0;
+}

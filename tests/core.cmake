@@ -1,0 +1,3 @@
+tasklane_test(tasklane_core_tests SOURCES
+  unit/test_textlines.cpp
+)
