@@ -1,0 +1,1 @@
+# Suites of the settings store, placeholders and utilities.
