@@ -1,3 +1,4 @@
 tasklane_test(tasklane_core_tests SOURCES
   unit/test_textlines.cpp
+  unit/test_scriptfile.cpp
 )

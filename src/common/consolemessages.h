@@ -3,7 +3,7 @@
 
 // Message boxes of a run without a display: "Tasklane: " and the text on standard error.
 class ConsoleMessages final : public MessageSink {
-public:
+  public:
     void showError(const std::string& text) override;
     void showInformation(const std::string& text) override;
     void showPlain(const std::string& text) override;

@@ -4,7 +4,7 @@
 
 // Keeps windows alive while the single thread waits.
 class EventPump {
-public:
+  public:
     virtual ~EventPump() = default;
     // Handles every window event that is already waiting, then returns.
     virtual void processPendingEvents() = 0;

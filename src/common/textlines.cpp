@@ -37,7 +37,9 @@ std::string joinLinesCrLf(const std::vector<std::string>& lines) {
     return text;
 }
 
-static bool isControlOrBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+static bool isControlOrBlank(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
 
 std::string trimControl(std::string_view text) {
     std::size_t first = 0;
@@ -51,8 +53,12 @@ std::string trimControl(std::string_view text) {
     return std::string(text.substr(first, last - first));
 }
 
-static char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-static char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+static char upperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+static char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 
 std::string asciiUpper(std::string_view text) {
     std::string out(text);

@@ -12,14 +12,18 @@ bool ConsoleProgress::create() {
     return true;
 }
 
-void ConsoleProgress::show() { visible_ = true; }
+void ConsoleProgress::show() {
+    visible_ = true;
+}
 
 void ConsoleProgress::hide() {
     clearGauge();
     visible_ = false;
 }
 
-void ConsoleProgress::close() { hide(); }
+void ConsoleProgress::close() {
+    hide();
+}
 
 void ConsoleProgress::setGaugeMaximum(int maximum) {
     maximum_ = std::max(0, maximum);
@@ -42,7 +46,9 @@ void ConsoleProgress::addStatusLine(const std::string& text) {
     drawGauge();
 }
 
-void ConsoleProgress::addMemoLine(const std::string& text) { addStatusLine(text); }
+void ConsoleProgress::addMemoLine(const std::string& text) {
+    addStatusLine(text);
+}
 
 void ConsoleProgress::drawGauge() {
     if (!gaugeOnTerminal_ || !visible_) {

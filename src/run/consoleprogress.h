@@ -4,7 +4,7 @@
 // The progress of a run without a display: status lines on standard output, and a one-line
 // gauge on standard error when that is a terminal.
 class ConsoleProgress final : public ProgressSink {
-public:
+  public:
     ConsoleProgress();
     bool create() override;
     bool exists() const override { return created_; }
@@ -20,7 +20,7 @@ public:
     void addStatusLine(const std::string& text) override;
     void addMemoLine(const std::string& text) override;
 
-private:
+  private:
     void drawGauge();
     void clearGauge();
 

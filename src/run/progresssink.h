@@ -4,7 +4,7 @@
 // The progress window as the runner sees it: a gauge, status lines and a stop button. The Qt
 // library shows a real window; headless runs print to the console.
 class ProgressSink {
-public:
+  public:
     virtual ~ProgressSink() = default;
     // Creates the window on first need; false when that fails.
     virtual bool create() = 0;

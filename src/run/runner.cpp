@@ -81,7 +81,7 @@ bool deleteTree(const std::string& fileName) {
 std::string processName(const std::string& fileName) {
     const std::string folder = platform::folderPart(fileName);
     return !folder.empty() && platform::isDirectory(folder) ? platform::filePart(fileName)
-                                                             : fileName;
+                                                            : fileName;
 }
 
 bool endProcess(const std::string& fileName) {
@@ -151,7 +151,9 @@ void applyClosingRule(bool fromCommandLine, bool success) {
     }
 }
 
-int delayOf(const std::string& text) { return parseInt32(text).value_or(0); }
+int delayOf(const std::string& text) {
+    return parseInt32(text).value_or(0);
+}
 
 } // namespace
 

@@ -5,7 +5,7 @@
 
 // The batch being edited or run, apart from any window: its items and the file they came from.
 class BatchDocument {
-public:
+  public:
     TBatch items;
     std::string CurrentFile;
 

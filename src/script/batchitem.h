@@ -47,7 +47,8 @@ inline constexpr std::array<CommandWord, 9> CommandWords{{
 std::optional<CommandKind> commandFromWord(std::string_view word);
 const CommandWord& commandWord(CommandKind kind);
 
-inline constexpr std::array<std::string_view, 4> PriorityWords{"Normal", "Idle", "High", "RealTime"};
+inline constexpr std::array<std::string_view, 4> PriorityWords{"Normal", "Idle", "High",
+                                                               "RealTime"};
 
 // One action of a batch. Every field is text; the flags Max, Min and Wait are set exactly when
 // they hold "X".
@@ -66,6 +67,8 @@ struct TBatchItem {
     bool operator==(const TBatchItem&) const = default;
 };
 
-inline bool isFlagSet(std::string_view field) { return field == "X"; }
+inline bool isFlagSet(std::string_view field) {
+    return field == "X";
+}
 
 using TBatch = std::vector<TBatchItem>;

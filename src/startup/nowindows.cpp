@@ -1,4 +1,6 @@
 #include "startup/windowsystem.h"
 #include "startup/windowsystemfactory.h"
 
-std::unique_ptr<WindowSystem> CreateWindowSystem(int&, char**) { return nullptr; }
+std::unique_ptr<WindowSystem> CreateWindowSystem(int&, char**) {
+    return nullptr;
+}

@@ -52,11 +52,13 @@ LocalTime localTimeNow() {
     t.shortDate = formatTime("%x", tm);
     t.longTime = formatTime("%X", tm);
     // 30 December 1899 is 25569 days before 1 January 1970.
-    t.dayNumber = daysFromCivil(t.year, static_cast<unsigned>(t.month),
-                                static_cast<unsigned>(t.day)) + 25569;
+    t.dayNumber =
+        daysFromCivil(t.year, static_cast<unsigned>(t.month), static_cast<unsigned>(t.day)) + 25569;
     return t;
 }
 
-void adoptUserLocale() { std::setlocale(LC_ALL, ""); }
+void adoptUserLocale() {
+    std::setlocale(LC_ALL, "");
+}
 
 } // namespace platform

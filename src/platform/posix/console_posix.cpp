@@ -36,11 +36,17 @@ extern "C" void onStopSignal(int) {
 }
 } // namespace
 
-void writeStdout(std::string_view text) { writeAll(STDOUT_FILENO, text); }
+void writeStdout(std::string_view text) {
+    writeAll(STDOUT_FILENO, text);
+}
 
-void writeStderr(std::string_view text) { writeAll(STDERR_FILENO, text); }
+void writeStderr(std::string_view text) {
+    writeAll(STDERR_FILENO, text);
+}
 
-bool stderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+bool stderrIsTerminal() {
+    return ::isatty(STDERR_FILENO) == 1;
+}
 
 void installStopHandler(std::atomic<bool>* flag) {
     stopFlag = flag;
@@ -54,6 +60,8 @@ void installStopHandler(std::atomic<bool>* flag) {
     sigaction(SIGINT, &sa, nullptr);
 }
 
-int stopSignalFd() { return stopPipe[0]; }
+int stopSignalFd() {
+    return stopPipe[0];
+}
 
 } // namespace platform

@@ -38,7 +38,8 @@ static std::string homeFolder() {
 }
 
 std::string userConfigFolder() {
-    if (auto dir = environmentVariable("XDG_CONFIG_HOME"); dir && !dir->empty() && (*dir)[0] == '/') {
+    if (auto dir = environmentVariable("XDG_CONFIG_HOME");
+        dir && !dir->empty() && (*dir)[0] == '/') {
         return *dir;
     }
     return homeFolder() + "/.config";
@@ -77,9 +78,13 @@ std::string desktopFolder() {
     return homeFolder() + "/Desktop";
 }
 
-std::string autostartFolder() { return userConfigFolder() + "/autostart"; }
+std::string autostartFolder() {
+    return userConfigFolder() + "/autostart";
+}
 
-std::string programFilesFolder() { return "/opt/"; }
+std::string programFilesFolder() {
+    return "/opt/";
+}
 
 bool is64BitMachine() {
     utsname u{};

@@ -2,9 +2,13 @@
 
 namespace platform {
 
-char separator() { return '/'; }
+char separator() {
+    return '/';
+}
 
-bool isSeparator(char c) { return c == '/'; }
+bool isSeparator(char c) {
+    return c == '/';
+}
 
 static std::string_view::size_type lastSeparator(std::string_view path) {
     return path.find_last_of('/');

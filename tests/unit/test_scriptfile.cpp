@@ -1,0 +1,309 @@
+#include "common/textlines.h"
+#include "script/batchdocument.h"
+#include "script/scriptfile.h"
+#include "settings/config.h"
+#include "support/asuser.h"
+#include "support/recordingsinks.h"
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+// The lines of a script with one item whose first line is `first` and third line `third`.
+std::vector<std::string> oneItem(const std::string& first, const std::string& third = "",
+                                 const std::string& priority = "Normal") {
+    return {"Tasklane 3.0", first, "", third, "0", "", "", "", priority};
+}
+
+TBatchItem item(std::string command, std::string filename, std::string parameter = "",
+                bool enabled = true) {
+    TBatchItem i;
+    i.Command = std::move(command);
+    i.Filename = std::move(filename);
+    i.Parameter = std::move(parameter);
+    i.Delay = "0";
+    i.Priority = "Normal";
+    i.Enabled = enabled;
+    return i;
+}
+
+} // namespace
+
+// ---- header ------------------------------------------------------------------------------
+
+struct HeaderCase {
+    std::string line;
+    bool accepted;
+};
+class HeaderLine : public testing::TestWithParam<HeaderCase> {};
+
+TEST_P(HeaderLine, IsRecognisedExactlyWithLetterCaseIgnored) {
+    EXPECT_EQ(isScriptHeader(GetParam().line), GetParam().accepted) << GetParam().line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, HeaderLine,
+    testing::Values(HeaderCase{"Tasklane 3.0", true}, HeaderCase{"TASKLANE 3.0", true},
+                    HeaderCase{"tasklane 3.0", true}, HeaderCase{"Tasklane 3.0 ", false},
+                    HeaderCase{" Tasklane 3.0", false}, HeaderCase{"Tasklane 3.1", false},
+                    HeaderCase{"\xEF\xBB\xBFTasklane 3.0", false}, HeaderCase{"", false}));
+
+// ---- the first line of an item -----------------------------------------------------------
+
+struct FirstLineCase {
+    std::string first, third;
+    std::string command, filename, parameter;
+    bool enabled;
+};
+class FirstLine : public testing::TestWithParam<FirstLineCase> {};
+
+TEST_P(FirstLine, GivesCommandTargetAndTick) {
+    const auto& c = GetParam();
+    const TBatch batch = parseScriptLines(oneItem(c.first, c.third));
+    ASSERT_EQ(batch.size(), 1u);
+    EXPECT_EQ(batch[0].Command, c.command);
+    EXPECT_EQ(batch[0].Filename, c.filename);
+    EXPECT_EQ(batch[0].Parameter, c.parameter);
+    EXPECT_EQ(batch[0].Enabled, c.enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, FirstLine,
+    testing::Values(
+        FirstLineCase{"/usr/bin/report", "/quiet", "Run", "/usr/bin/report", "/quiet", true},
+        FirstLineCase{"copy c:\\a.txt", "d:\\b", "Copy", "c:\\a.txt", "d:\\b", true},
+        FirstLineCase{";Copy /data/a.txt", "/backup", "Copy", "/data/a.txt", "/backup", false},
+        FirstLineCase{"  Kill Process   worker  ", "", "Kill Process", "worker", "", true},
+        FirstLineCase{"END PROCESS editor", "", "End Process", "editor", "", true},
+        FirstLineCase{"Text to Clipboard  two  words ", "", "Text to Clipboard", "two  words", "",
+                      true},
+        FirstLineCase{"DelTree /tmp/x", "", "DelTree", "/tmp/x", "", true},
+        FirstLineCase{"MakeDir\t/tmp/new", "", "MakeDir", "/tmp/new", "", true},
+        FirstLineCase{"Rename a b", "c", "Rename", "a b", "c", true},
+        // a ";" disables; nothing else is trimmed after it, and "Run" has no word of its own
+        FirstLineCase{";Run-me.exe", "", "Run", "Run-me.exe", "", false},
+        FirstLineCase{";", "", "Run", "", "", false},
+        // a command word counts only when a blank or the end of the line follows it
+        FirstLineCase{"copyall.sh", "", "Run", "copyall.sh", "", true},
+        FirstLineCase{"Deleted.sh -x", "", "Run", "Deleted.sh -x", "", true},
+        FirstLineCase{"MakeDirs", "", "Run", "MakeDirs", "", true},
+        // older layouts: names on the third line
+        FirstLineCase{"Copy", "c:\\a.txt,d:\\b", "Copy", "c:\\a.txt", "d:\\b", true},
+        FirstLineCase{"Copy", "a,b,c", "Copy", "a", "b,c", true},
+        FirstLineCase{"Copy", "no comma", "Copy", "", "no comma", true},
+        FirstLineCase{"Rename", "old,new", "Rename", "old", "new", true},
+        FirstLineCase{"Delete", "/tmp/old.log", "Delete", "/tmp/old.log", "", true},
+        FirstLineCase{"MakeDir  ", "/tmp/m", "MakeDir", "/tmp/m", "", true},
+        FirstLineCase{"DelTree", "/keep", "DelTree", "", "/keep", true},
+        FirstLineCase{";Delete", "x", "Delete", "x", "", false}));
+
+// ---- groups of eight ---------------------------------------------------------------------
+
+TEST(ScriptGroups, WholeGroupsOnlyAndBlankFirstLinesSkipped) {
+    std::vector<std::string> lines = {"Tasklane 3.0"};
+    EXPECT_TRUE(parseScriptLines(lines).empty());
+    for (int i = 0; i < 3; ++i) {
+        const auto more = oneItem("prog" + std::to_string(i));
+        lines.insert(lines.end(), more.begin() + 1, more.end());
+    }
+    EXPECT_EQ(parseScriptLines(lines).size(), 3u);
+    for (int extra = 1; extra <= 7; ++extra) {
+        lines.push_back("Copy leftover");
+        EXPECT_EQ(parseScriptLines(lines).size(), 3u) << extra << " extra lines";
+    }
+    // A group whose first line is blank describes no action and is left out.
+    std::vector<std::string> blank = {"Tasklane 3.0", " \t", "dir", "param", "0", "", "", "", ""};
+    const auto after = oneItem("next");
+    blank.insert(blank.end(), after.begin() + 1, after.end());
+    const TBatch batch = parseScriptLines(blank);
+    ASSERT_EQ(batch.size(), 1u);
+    EXPECT_EQ(batch[0].Filename, "next");
+}
+
+TEST(ScriptGroups, OtherLinesAreTakenAsTheyStand) {
+    const TBatch batch = parseScriptLines(
+        {"Tasklane 3.0", "  tool  ", " /work dir ", " -a  -b ", "0500", "x", "X", " X", ""});
+    ASSERT_EQ(batch.size(), 1u);
+    const TBatchItem& i = batch[0];
+    EXPECT_EQ(i.Filename, "tool"); // the target loses its blanks
+    EXPECT_EQ(i.WorkingDir, " /work dir ");
+    EXPECT_EQ(i.Parameter, " -a  -b ");
+    EXPECT_EQ(i.Delay, "0500");
+    EXPECT_EQ(i.Max, "x");
+    EXPECT_EQ(i.Min, "X");
+    EXPECT_EQ(i.Wait, " X");
+    EXPECT_EQ(i.Priority, "Normal"); // an empty priority line reads as "Normal"
+    EXPECT_EQ(parseScriptLines(oneItem("tool", "", "idle"))[0].Priority, "idle");
+}
+
+// ---- writing -----------------------------------------------------------------------------
+
+TEST(ScriptWriter, WritesHeaderPrefixesTicksAndCrLf) {
+    TBatchItem run = item("Run", "/opt/tools/report", "/quiet");
+    run.WorkingDir = "/opt/tools";
+    run.Max = "X";
+    run.Wait = "X";
+    TBatchItem copy = item("Copy", "/data/a.txt", "/backup", false);
+    TBatchItem clip = item("Text to Clipboard", "done");
+    clip.Delay = "1000";
+    TBatchItem odd = item("Frobnicate", "thing"); // unknown words are written like "Run"
+    EXPECT_EQ(scriptText({run, copy, clip, odd}),
+              "Tasklane 3.0\r\n"
+              "/opt/tools/report\r\n/opt/tools\r\n/quiet\r\n0\r\nX\r\n\r\nX\r\nNormal\r\n"
+              ";Copy /data/a.txt\r\n\r\n/backup\r\n0\r\n\r\n\r\n\r\nNormal\r\n"
+              "Text to Clipboard done\r\n\r\n\r\n1000\r\n\r\n\r\n\r\nNormal\r\n"
+              "thing\r\n\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\n");
+    EXPECT_EQ(scriptText({}), "Tasklane 3.0\r\n");
+}
+
+TEST(ScriptWriter, EveryCommandSurvivesARoundTrip) {
+    TBatch batch;
+    for (const auto& command : CommandWords) {
+        TBatchItem i = item(std::string(command.word), "target of " + std::string(command.word),
+                            "p", command.kind != CommandKind::Copy);
+        i.WorkingDir = " keeps blanks ";
+        i.Priority = "RealTime";
+        batch.push_back(i);
+    }
+    TempDir dir;
+    ASSERT_EQ(writeScriptFile(dir / "all.tln", batch), 0);
+    TBatch loaded;
+    ASSERT_EQ(readScriptFile(dir / "all.tln", loaded), ScriptLoadResult::Loaded);
+    EXPECT_EQ(loaded, batch);
+}
+
+TEST(ScriptWriter, ExtensionIsAddedOnlyWhenTheNameHasNone) {
+    EXPECT_EQ(withScriptExtension("/jobs/nightly"), "/jobs/nightly.tln");
+    EXPECT_EQ(withScriptExtension("/jo.bs/nightly"), "/jo.bs/nightly.tln");
+    EXPECT_EQ(withScriptExtension("/jobs/nightly.txt"), "/jobs/nightly.txt");
+    EXPECT_EQ(withScriptExtension("nightly.tln"), "nightly.tln");
+}
+
+// ---- files on disk -----------------------------------------------------------------------
+
+class ScriptDocument : public testing::Test {
+  protected:
+    void SetUp() override {
+        batch.items = {item("Run", "previous")};
+        Config.Modified = true;
+    }
+    // Loads the script and returns the message boxes the load showed.
+    std::vector<RecordingMessages::Box> load(const std::string& path) {
+        sinks.messages.boxes.clear();
+        batch.CurrentFile = path;
+        batch.LoadBatchFile();
+        return sinks.messages.boxes;
+    }
+    void expectFailedLoad(const std::string& path, const std::string& message) {
+        const auto boxes = load(path);
+        ASSERT_EQ(boxes.size(), 1u) << path;
+        EXPECT_EQ(boxes[0], (RecordingMessages::Box{"error", message}));
+        EXPECT_TRUE(batch.CurrentFile.empty());
+        ASSERT_EQ(batch.items.size(), 1u); // the batch before the load survives
+        EXPECT_EQ(batch.items[0].Filename, "previous");
+        EXPECT_TRUE(Config.Modified);
+    }
+
+    SinkFixture sinks;
+    TempDir dir;
+    BatchDocument batch;
+};
+
+TEST_F(ScriptDocument, LoadsCrOnlyAndMixedLineEnds) {
+    writeFile(dir / "cr.tln", "Tasklane 3.0\rMakeDir /tmp/a\r\r\r0\r\r\r\rNormal\r");
+    writeFile(dir / "mixed.tln", "tasklane 3.0\nMakeDir /tmp/a\r\n\r\r\n0\n\n\r\n\rNormal");
+    for (const char* name : {"cr.tln", "mixed.tln"}) {
+        EXPECT_TRUE(load(dir / name).empty());
+        ASSERT_EQ(batch.items.size(), 1u) << name;
+        EXPECT_EQ(batch.items[0].Command, "MakeDir");
+        EXPECT_EQ(batch.items[0].Filename, "/tmp/a");
+        EXPECT_EQ(batch.items[0].Priority, "Normal");
+        EXPECT_FALSE(Config.Modified);
+    }
+}
+
+TEST_F(ScriptDocument, UnreadableFilesGiveErrorOne) {
+    const std::string text = "Load Error - file probably in use!";
+    expectFailedLoad(dir / "missing.tln", text);
+    expectFailedLoad(dir.path(), text); // a folder
+}
+
+TEST_F(ScriptDocument, FilesThatAreNotScriptsGiveErrorTwo) {
+    const std::string text = "Load Error - this is not a Tasklane file!";
+    writeFile(dir / "empty.tln", "");
+    expectFailedLoad(dir / "empty.tln", text);
+    std::string junk(4096, '\0');
+    for (std::size_t i = 0; i < junk.size(); ++i) {
+        junk[i] = static_cast<char>((i * 7919) % 256);
+    }
+    writeFile(dir / "junk.tln", junk);
+    expectFailedLoad(dir / "junk.tln", text);
+    writeFile(dir / "nul.tln", std::string("Tasklane\0 3.0\r\n", 15));
+    expectFailedLoad(dir / "nul.tln", text);
+    writeFile(dir / "long.tln", std::string(1 << 20, 'T') + "\r\n");
+    expectFailedLoad(dir / "long.tln", text);
+}
+
+TEST_F(ScriptDocument, NulBytesAndHugeLinesInsideItemsAreKept) {
+    const std::string huge(1 << 20, 'a');
+    const std::string withNul("arg\0tail", 8);
+    writeFile(dir / "big.tln",
+              "Tasklane 3.0\r\n" + huge + "\r\n\r\n" + withNul + "\r\n0\r\n\r\n\r\n\r\nNormal\r\n");
+    EXPECT_TRUE(load(dir / "big.tln").empty());
+    ASSERT_EQ(batch.items.size(), 1u);
+    EXPECT_EQ(batch.items[0].Filename, huge);
+    EXPECT_EQ(batch.items[0].Parameter, withNul);
+}
+
+TEST_F(ScriptDocument, UnreadableForAnOrdinaryUser) {
+    writeFile(dir / "private.tln", "Tasklane 3.0\r\n");
+    ASSERT_EQ(::chmod((dir / "private.tln").c_str(), 0600), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string path = dir / "private.tln";
+    const int code = runAsOrdinaryUser([&] {
+        TBatch loaded;
+        return static_cast<int>(readScriptFile(path, loaded));
+    });
+    if (::geteuid() == 0) {
+        EXPECT_EQ(code, static_cast<int>(ScriptLoadResult::Unreadable));
+    }
+}
+
+TEST_F(ScriptDocument, SaveAddsExtensionAndAFailedSaveKeepsEverything) {
+    batch.CurrentFile = dir / "nightly";
+    ASSERT_TRUE(batch.SaveBatchFile());
+    EXPECT_EQ(batch.CurrentFile, dir / "nightly.tln");
+    EXPECT_EQ(readFile(dir / "nightly.tln"), scriptText(batch.items));
+
+    const std::string before = readFile(dir / "nightly.tln");
+    Config.Modified = true;
+    batch.items.push_back(item("Copy", "a", "b"));
+    batch.CurrentFile = dir / "no-such-folder/x.tln";
+    EXPECT_FALSE(batch.SaveBatchFile());
+    EXPECT_EQ(sinks.messages.boxes.back(),
+              (RecordingMessages::Box{
+                  "error", "Save Error - file in use, no write rights or invalid filename!"}));
+    EXPECT_EQ(batch.CurrentFile, dir / "no-such-folder/x.tln");
+    EXPECT_TRUE(Config.Modified);
+    EXPECT_EQ(batch.items.size(), 2u);
+    EXPECT_EQ(readFile(dir / "nightly.tln"), before);
+}
+
+TEST_F(ScriptDocument, FailedSaveLeavesTheOldScriptWholeForAnOrdinaryUser) {
+    const std::string path = dir / "job.tln";
+    writeFile(path, "Tasklane 3.0\r\nold\r\n\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\n");
+    const std::string before = readFile(path);
+    // The file may be written but its folder not: an atomic save cannot place its new copy.
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+    const int code =
+        runAsOrdinaryUser([&] { return writeScriptFile(path, {item("Run", "new")}) != 0 ? 0 : 1; });
+    ::chmod(dir.path().c_str(), 0755);
+    if (::geteuid() == 0) {
+        EXPECT_EQ(code, 0);
+    }
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(std::filesystem::directory_iterator(dir.path())->path().filename(), "job.tln");
+}
