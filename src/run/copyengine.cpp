@@ -1,6 +1,36 @@
 #include "run/copyengine.h"
 
+#include "common/utilities.h"
+#include "platform/filecopy.h"
+#include "platform/platform.h"
+#include "run/fileoperations.h"
+#include "run/progress.h"
 #include "run/progresssink.h"
+#include "settings/config.h"
+
+#include <cerrno>
+#include <vector>
+
+namespace {
+
+// Creates a missing folder with its parents; a failure shows later, when files go in.
+void EnsureFolder(const std::string& folder) {
+    if (platform::isDirectory(folder)) {
+        return;
+    }
+    try {
+        MakeDirTree(folder);
+    } catch (const MakeDirError&) {
+    }
+}
+
+bool IsInside(const std::string& path, const std::string& folder) {
+    return path == folder || folder == "/" ||
+           (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+            path[folder.size()] == '/');
+}
+
+} // namespace
 
 TFileCopy::TFileCopy() = default;
 TFileCopy::~TFileCopy() = default;
@@ -30,20 +60,155 @@ void TFileCopy::ShowMsg(const std::string& line) {
     }
 }
 
-// The engine itself is not built yet: every copy fails and says so.
 void TFileCopy::ExecuteCopy() {
-    FailedFiles = 1;
-    Log("failed to copy: " + SourceFile);
-    ShowMsg("Execution failed :" + SourceFile + " -> " + TargetFile);
+    FailedFiles = 0;
+    if (SourceFile.empty()) {
+        ShowMsg("I can't copy, Source File name missing");
+        return;
+    }
+    if (TargetFile.empty()) {
+        ShowMsg("I can't copy, Target File name missing");
+        return;
+    }
+    if (!CopyFiles(SourceFile, TargetFile)) {
+        ShowMsg("Execution failed :" + SourceFile + " -> " + TargetFile);
+    }
 }
 
-bool TFileCopy::CopyFiles(const std::string&, const std::string&) { return false; }
-bool TFileCopy::CopySingleFile(const std::string&, const std::string&) { return false; }
+bool TFileCopy::CopyFiles(const std::string& source, const std::string& target) {
+    if (source.find('*') == std::string::npos) {
+        const bool copied = CopySingleFile(source, target);
+        if (!copied) {
+            ++FailedFiles;
+        }
+        const std::string line = copied ? source + " ... copied." : "failed to copy: " + source;
+        if (LogToList && LogList != nullptr) {
+            LogList->push_back(line);
+        }
+        // The result of a single file reaches the memo even with messages off.
+        if (Memo != nullptr) {
+            Memo->addMemoLine(line);
+        }
+        return copied;
+    }
+    const std::string sourceDir = platform::folderPart(source);
+    const auto folder = platform::Directory::open(sourceDir);
+    return CopyFolder(folder, sourceDir, platform::folderPart(target), platform::filePart(source));
+}
+
+bool TFileCopy::CopyFolder(const platform::Directory& source, const std::string& sourceDir,
+                           const std::string& targetDir, const std::string& mask) {
+    std::vector<platform::DirEntry> entries;
+    if (!source.isOpen()) {
+        return true;
+    }
+    source.entries(entries); // a folder that fails half way is walked as far as it was read
+    std::erase_if(entries,
+                  [&](const platform::DirEntry& entry) { return !MatchesMask(entry.name, mask); });
+    if (entries.empty()) {
+        return true;
+    }
+    if (targetDir.empty()) {
+        throw MakeDirError(targetDir, ENOENT);
+    }
+    EnsureFolder(targetDir);
+    const auto target = platform::Directory::open(targetDir);
+    const std::string targetPrefix = AddBackslash(targetDir);
+
+    for (const auto& entry : entries) {
+        const std::string entryPath = sourceDir + entry.name;
+        const bool isLink = entry.type == platform::EntryType::Symlink;
+        if (entry.type == platform::EntryType::Directory ||
+            (isLink && platform::isFolderAt(source, entry.name))) {
+            if (!CopySubFolders || isLink) {
+                continue; // a folder reached through a link is never walked
+            }
+            if (IsRecursive(sourceDir, targetDir)) {
+                ShowMsg("ERROR : folder recursion, Can't copy !");
+                return false;
+            }
+            const std::string targetSub = targetPrefix + entry.name;
+            EnsureFolder(targetSub);
+            CopyFolder(source.openChild(entry.name), AddBackslash(entryPath),
+                       AddBackslash(targetSub), mask);
+            continue;
+        }
+        if (entry.type == platform::EntryType::Other) {
+            continue; // pipes, sockets and devices hold no file to copy
+        }
+        const std::string targetPath = targetPrefix + entry.name;
+        if (!Report(platform::copyFileAt(source, entry.name, target, entry.name), entryPath,
+                    targetPath)) {
+            ++FailedFiles;
+            Log("failed to copy: " + entryPath);
+            return false;
+        }
+        Log(entryPath + " ... copied.");
+    }
+    return true;
+}
+
+bool TFileCopy::IsRecursive(const std::string& sourceDir, const std::string& targetDir) {
+    if (!sourceDir.empty() && targetDir.find(sourceDir) != std::string::npos) {
+        return true;
+    }
+    // The same test on the real places, which a different spelling cannot get past.
+    const std::string realSource = platform::resolvedPath(sourceDir.empty() ? "." : sourceDir);
+    const std::string realTarget = platform::resolvedPath(targetDir);
+    return !realSource.empty() && !realTarget.empty() && IsInside(realTarget, realSource);
+}
+
+bool TFileCopy::CopySingleFile(const std::string& source, const std::string& target) {
+    if (source == target) {
+        ShowMsg("Error! I can't copy " + source + " on itself");
+        return false;
+    }
+    return Report(platform::copyFile(source, target), source, target);
+}
+
+bool TFileCopy::Report(platform::FileCopyResult result, const std::string& source,
+                       const std::string& target) {
+    using platform::FileCopyResult;
+    switch (result) {
+    case FileCopyResult::Copied:
+        return true;
+    case FileCopyResult::SameFile:
+        ShowMsg("Error! I can't copy " + source + " on itself");
+        break;
+    case FileCopyResult::SourceUnavailable:
+        ShowMsg(source + " missing or corrupted or opened for exclusive use");
+        break;
+    case FileCopyResult::TargetNotCreated:
+        ShowMsg("Error on creating " + target);
+        break;
+    case FileCopyResult::ReadFailed:
+        ShowMsg("Read error on " + source + ", copy failed.");
+        break;
+    case FileCopyResult::WriteFailed:
+        ShowMsg("Write error on " + target + ", copy failed.");
+        break;
+    }
+    return false;
+}
 
 bool io_CopyFile(const std::string& source, const std::string& target, bool useLog) {
+    const std::string folder = platform::folderPart(target);
+    if (!folder.empty() && !platform::isDirectory(folder)) {
+        AddStatus("Creating Directory " + folder + "...");
+        try {
+            MakeDirTree(folder);
+        } catch (const MakeDirError&) {
+            AddStatus("MakeDir error!");
+        }
+    }
     FileCopier->setLogToList(useLog);
     if (useLog && WorkList != nullptr) {
         WorkList->clear();
+    }
+    const bool windowExists = ProgressForm != nullptr && ProgressForm->exists();
+    FileCopier->setShowProgress(Config.ShowMess && windowExists);
+    if (windowExists) {
+        FileCopier->setMemo(ProgressForm);
     }
     FileCopier->setSourceFile(source);
     FileCopier->setTargetFile(target);

@@ -4,11 +4,15 @@
 #include <string>
 
 class ProgressSink;
+namespace platform {
+class Directory;
+enum class FileCopyResult;
+} // namespace platform
 
 // The copy engine behind "Copy" items: one file to a named target, or every entry of a folder
 // that matches a mask, walking matching subfolders.
 class TFileCopy {
-public:
+  public:
     TFileCopy();
     ~TFileCopy();
     TFileCopy(const TFileCopy&) = delete;
@@ -36,7 +40,16 @@ public:
     // Files that failed during the last ExecuteCopy.
     int failedFiles() const { return FailedFiles; }
 
-private:
+  private:
+    // Copies the entries of one open folder that match the mask; false after a failed file.
+    bool CopyFolder(const platform::Directory& source, const std::string& sourceDir,
+                    const std::string& targetDir, const std::string& mask);
+    // True when walking a subfolder of sourceDir would copy into the tree being walked.
+    bool IsRecursive(const std::string& sourceDir, const std::string& targetDir);
+    // Shows the line of a failed copy; true when the file was copied.
+    bool Report(platform::FileCopyResult result, const std::string& source,
+                const std::string& target);
+
     std::string SourceFile;
     std::string TargetFile;
     bool CopySubFolders = true;

@@ -1,1 +1,370 @@
-// Filled in by the unit that needs it.
+#include "platform/filecopy.h"
+
+#include "platform/posix/unique_fd.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <memory>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+namespace {
+
+std::atomic<bool> kernelCopyAllowed{true};
+
+// The kernel's answer for one pair of file systems is the same for every file, so a refusal is
+// asked once and then remembered.
+struct DevicePair {
+    dev_t from;
+    dev_t to;
+    bool operator==(const DevicePair&) const = default;
+};
+
+class RefusalMemory {
+  public:
+    bool refused(const DevicePair& pair) const {
+        return std::find(pairs_.begin(), pairs_.end(), pair) != pairs_.end();
+    }
+    void remember(const DevicePair& pair) {
+        if (!refused(pair)) {
+            pairs_.push_back(pair);
+        }
+    }
+
+  private:
+    std::vector<DevicePair> pairs_;
+};
+
+RefusalMemory cloneRefusals;
+RefusalMemory rangeRefusals;
+
+// The errors with which the kernel says "not on these file systems" rather than "this failed".
+bool isRefusal(int error) {
+    return error == ENOSYS || error == EXDEV || error == EINVAL || error == EOPNOTSUPP ||
+           error == ENOTTY;
+}
+
+// A hidden name that does not depend on the target's (whose length may already be the limit).
+std::string temporaryName() {
+    static std::uint64_t state = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        return (static_cast<std::uint64_t>(::getpid()) << 32) ^
+               static_cast<std::uint64_t>(now.tv_nsec) ^
+               (static_cast<std::uint64_t>(now.tv_sec) << 20);
+    }();
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    z ^= z >> 31;
+    char name[32];
+    std::snprintf(name, sizeof name, ".tln%012llx.tmp",
+                  static_cast<unsigned long long>(z & 0xFFFFFFFFFFFFULL));
+    return name;
+}
+
+// A new, empty temporary file in the folder; `name` receives its name.
+UniqueFd createTemporary(int folderFd, std::string& name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = temporaryName();
+        UniqueFd fd(
+            ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (fd.valid() || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return UniqueFd();
+}
+
+bool writeAllAt(int fd, const char* data, std::size_t size, off_t offset) {
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size, offset);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false; // a write that stores nothing will not store more on the next try
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+constexpr off_t ToEndOfFile = -1;
+
+// Moves the bytes of one file into another, from `offset` up to `end` (or the end of file).
+class DataCopy {
+  public:
+    DataCopy(int in, int out, DevicePair devices) : in_(in), out_(out), devices_(devices) {}
+
+    // True when the kernel cloned the whole file.
+    bool cloned() {
+        if (!kernelCopyAllowed || cloneRefusals.refused(devices_)) {
+            return false;
+        }
+        if (::ioctl(out_, FICLONE, in_) == 0) {
+            return true;
+        }
+        if (isRefusal(errno)) {
+            cloneRefusals.remember(devices_);
+        }
+        return false;
+    }
+
+    FileCopyResult range(off_t offset, off_t end) {
+        if (kernelRange(offset, end)) {
+            return FileCopyResult::Copied;
+        }
+        return bufferedRange(offset, end);
+    }
+
+  private:
+    // Copies in the kernel as far as it will go. True when it reached `end` (or the end of the
+    // file); otherwise `offset` is where the buffer takes over.
+    bool kernelRange(off_t& offset, off_t end) {
+        if (!kernelCopyAllowed || rangeRefusals.refused(devices_)) {
+            return false;
+        }
+        constexpr std::size_t chunk = std::size_t{1} << 30;
+        bool copiedAny = false;
+        while (end == ToEndOfFile || offset < end) {
+            const std::size_t want =
+                end == ToEndOfFile ? chunk : std::min<std::size_t>(chunk, end - offset);
+            loff_t from = offset, to = offset;
+            const ssize_t n = ::copy_file_range(in_, &from, out_, &to, want, 0);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                if (isRefusal(errno)) {
+                    rangeRefusals.remember(devices_);
+                }
+                return false; // any other error: the buffer finds out which side failed
+            }
+            if (n == 0) {
+                // Nothing at all may mean a file whose size the kernel does not know (/proc):
+                // the buffer reads it. After some data it is the end of the file.
+                return copiedAny;
+            }
+            copiedAny = true;
+            offset += n;
+        }
+        return true;
+    }
+
+    FileCopyResult bufferedRange(off_t offset, off_t end) {
+        while (end == ToEndOfFile || offset < end) {
+            if (!buffer_) {
+                buffer_.reset(new char[CopyBufferSize]);
+            }
+            const std::size_t want = end == ToEndOfFile
+                                         ? CopyBufferSize
+                                         : std::min<std::size_t>(CopyBufferSize, end - offset);
+            const ssize_t n = ::pread(in_, buffer_.get(), want, offset);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                return FileCopyResult::ReadFailed;
+            }
+            if (n == 0) {
+                break;
+            }
+            if (!writeAllAt(out_, buffer_.get(), static_cast<std::size_t>(n), offset)) {
+                return FileCopyResult::WriteFailed;
+            }
+            offset += n;
+        }
+        return FileCopyResult::Copied;
+    }
+
+    int in_;
+    int out_;
+    DevicePair devices_;
+    std::unique_ptr<char[]> buffer_; // one buffer per file, made only when the kernel declines
+};
+
+// Copies only the data regions of a file with holes, so the copy keeps its holes.
+FileCopyResult copySparse(DataCopy& copy, int in, int out, off_t size) {
+    off_t position = 0;
+    while (position < size) {
+        const off_t data = ::lseek(in, position, SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO) {
+                break; // only a hole is left
+            }
+            return copy.range(position, ToEndOfFile); // no hole map here: copy everything
+        }
+        off_t hole = ::lseek(in, data, SEEK_HOLE);
+        if (hole < 0 || hole > size) {
+            hole = size;
+        }
+        const FileCopyResult result = copy.range(data, hole);
+        if (result != FileCopyResult::Copied) {
+            return result;
+        }
+        position = hole;
+    }
+    return ::ftruncate(out, size) == 0 ? FileCopyResult::Copied : FileCopyResult::WriteFailed;
+}
+
+FileCopyResult copyData(int in, const struct stat& source, int out, dev_t targetDevice) {
+    DataCopy copy(in, out, DevicePair{source.st_dev, targetDevice});
+    if (copy.cloned()) {
+        return FileCopyResult::Copied;
+    }
+    const bool hasHoles =
+        source.st_size > 0 && static_cast<off_t>(source.st_blocks) * 512 < source.st_size;
+    if (hasHoles) {
+        return copySparse(copy, in, out, source.st_size);
+    }
+    return copy.range(0, ToEndOfFile);
+}
+
+// The checks on an existing target, made before anything is written.
+FileCopyResult checkTarget(int folderFd, const std::string& name, const struct stat& source,
+                           struct stat& target, bool& isLink) {
+    isLink = false;
+    if (name.empty()) {
+        return FileCopyResult::TargetNotCreated;
+    }
+    if (::fstatat(folderFd, name.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno == ENOENT ? FileCopyResult::Copied : FileCopyResult::TargetNotCreated;
+    }
+    if (S_ISLNK(target.st_mode)) {
+        isLink = true;
+        if (::fstatat(folderFd, name.c_str(), &target, 0) != 0) {
+            return FileCopyResult::TargetNotCreated; // a link to nothing is not written through
+        }
+    }
+    if (target.st_dev == source.st_dev && target.st_ino == source.st_ino) {
+        return FileCopyResult::SameFile;
+    }
+    // No owner write permission is the read-only mark, and it holds for root too.
+    if (S_ISDIR(target.st_mode) || (target.st_mode & S_IWUSR) == 0 ||
+        ::faccessat(folderFd, name.c_str(), W_OK, AT_EACCESS) != 0) {
+        return FileCopyResult::TargetNotCreated;
+    }
+    return FileCopyResult::Copied;
+}
+
+// The file a link points at, as an absolute path; empty when it cannot be resolved.
+std::string linkTarget(int folderFd, const std::string& name) {
+    const std::string viaProc =
+        folderFd == AT_FDCWD ? name : "/proc/self/fd/" + std::to_string(folderFd) + "/" + name;
+    char* resolved = ::realpath(viaProc.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return {};
+    }
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+// Writes the open source into a temporary file of the target folder, then renames it over the
+// target name.
+FileCopyResult writeTarget(int in, const struct stat& source, int folderFd,
+                           const std::string& name) {
+    std::string temporary;
+    UniqueFd out = createTemporary(folderFd, temporary);
+    if (!out.valid()) {
+        return FileCopyResult::TargetNotCreated;
+    }
+    struct stat created {};
+    FileCopyResult result = ::fstat(out.get(), &created) == 0
+                                ? copyData(in, source, out.get(), created.st_dev)
+                                : FileCopyResult::WriteFailed;
+    if (::close(out.release()) != 0 && result == FileCopyResult::Copied) {
+        result = FileCopyResult::WriteFailed; // some file systems report lost data only here
+    }
+    if (result == FileCopyResult::Copied &&
+        ::renameat(folderFd, temporary.c_str(), folderFd, name.c_str()) != 0) {
+        result = FileCopyResult::TargetNotCreated;
+    }
+    if (result != FileCopyResult::Copied) {
+        ::unlinkat(folderFd, temporary.c_str(), 0);
+    }
+    return result;
+}
+
+FileCopyResult copyOpenSource(int in, const struct stat& source, int targetFolderFd,
+                              const std::string& targetName) {
+    struct stat target {};
+    bool isLink = false;
+    const FileCopyResult check = checkTarget(targetFolderFd, targetName, source, target, isLink);
+    if (check != FileCopyResult::Copied) {
+        return check;
+    }
+    if (isLink) {
+        // Written through the link, as opening the name would: the link itself stays.
+        const std::string resolved = linkTarget(targetFolderFd, targetName);
+        const auto slash = resolved.find_last_of('/');
+        if (slash == std::string::npos) {
+            return FileCopyResult::TargetNotCreated;
+        }
+        const std::string folder = slash == 0 ? "/" : resolved.substr(0, slash);
+        UniqueFd folderFd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!folderFd.valid()) {
+            return FileCopyResult::TargetNotCreated;
+        }
+        return writeTarget(in, source, folderFd.get(), resolved.substr(slash + 1));
+    }
+    return writeTarget(in, source, targetFolderFd, targetName);
+}
+
+FileCopyResult copyTo(int sourceFolderFd, const std::string& sourceName, int targetFolderFd,
+                      const std::string& targetName) {
+    // Non-blocking, so that a named pipe given as source cannot hang the copy.
+    UniqueFd in(
+        ::openat(sourceFolderFd, sourceName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat source {};
+    if (!in.valid() || ::fstat(in.get(), &source) != 0 || !S_ISREG(source.st_mode)) {
+        return FileCopyResult::SourceUnavailable;
+    }
+    return copyOpenSource(in.get(), source, targetFolderFd, targetName);
+}
+
+} // namespace
+
+FileCopyResult copyFile(const std::string& source, const std::string& target) {
+    if (source.empty()) {
+        return FileCopyResult::SourceUnavailable;
+    }
+    const auto slash = target.find_last_of('/');
+    if (slash == std::string::npos) {
+        return copyTo(AT_FDCWD, source, AT_FDCWD, target);
+    }
+    // A folder that cannot be opened leaves -1, on which the target checks fail.
+    const std::string folder = target.substr(0, slash + 1);
+    UniqueFd folderFd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return copyTo(AT_FDCWD, source, folderFd.get(), target.substr(slash + 1));
+}
+
+FileCopyResult copyFileAt(const Directory& sourceFolder, const std::string& sourceName,
+                          const Directory& targetFolder, const std::string& targetName) {
+    return copyTo(sourceFolder.fd(), sourceName, targetFolder.fd(), targetName);
+}
+
+bool isFolderAt(const Directory& folder, const std::string& name) {
+    struct stat st {};
+    return ::fstatat(folder.fd(), name.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+}
+
+void setKernelCopyAllowed(bool allowed) {
+    kernelCopyAllowed = allowed;
+}
+
+} // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+#include "platform/files.h"
+
+#include <string>
+
+namespace platform {
+
+// How one file copy ended. Every outcome but Copied leaves the target as it was before.
+enum class FileCopyResult {
+    Copied,
+    SameFile,          // source and target are one file (same device and inode)
+    SourceUnavailable, // missing, not a regular file, or not readable
+    TargetNotCreated,  // a folder, read-only, not writable, or the folder refuses new files
+    ReadFailed,
+    WriteFailed,
+};
+
+// The size of the one buffer a copy uses when the kernel cannot copy by itself.
+inline constexpr std::size_t CopyBufferSize = 524288;
+
+// Copies the regular file `source` to the file `target` (a link as target is written through).
+// The data go to a temporary file in the target's folder that replaces the target only when
+// complete; the new file gets the permissions of a newly created file and the current time.
+FileCopyResult copyFile(const std::string& source, const std::string& target);
+// The same for the entry `sourceName` of one open folder to `targetName` in another.
+FileCopyResult copyFileAt(const Directory& sourceFolder, const std::string& sourceName,
+                          const Directory& targetFolder, const std::string& targetName);
+
+// True when the entry is a folder, following a link (a link to a folder counts).
+bool isFolderAt(const Directory& folder, const std::string& name);
+
+// Switches the kernel's copy paths (clone, copy_file_range) on or off; off copies through the
+// buffer only. For tests of that path.
+void setKernelCopyAllowed(bool allowed);
+
+} // namespace platform
