@@ -1,0 +1,246 @@
+#include "run/fileoperations.h"
+#include "support/asuser.h"
+#include "support/recordingsinks.h"
+#include "support/tempdir.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> sorted(std::vector<std::string> lines) {
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+void makeTree(const TempDir& dir, std::initializer_list<const char*> files,
+              std::initializer_list<const char*> folders = {}) {
+    for (const char* folder : folders) {
+        fs::create_directories(dir / folder);
+    }
+    for (const char* file : files) {
+        writeFile(dir / file, file);
+    }
+}
+
+} // namespace
+
+// ---- masks -------------------------------------------------------------------------------
+
+struct MaskCase {
+    std::string name, masks;
+    bool matches;
+};
+class Mask : public testing::TestWithParam<MaskCase> {};
+
+TEST_P(Mask, MatchesLikeTheUserExpects) {
+    EXPECT_EQ(MatchesMaskList(GetParam().name, GetParam().masks), GetParam().matches)
+        << GetParam().name << " against " << GetParam().masks;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, Mask,
+    testing::Values(MaskCase{"a.tmp", "*.tmp", true}, MaskCase{"A.TMP", "*.tmp", true},
+                    MaskCase{"a.tmp.bak", "*.tmp", false}, MaskCase{"x.bak", "*.tmp;*.bak", true},
+                    MaskCase{"x.log", "*.tmp;;*.bak", false}, MaskCase{"readme", "*.", true},
+                    MaskCase{"readme.txt", "*.", false}, MaskCase{"abc.d", "a?c.?", true},
+                    MaskCase{"ac.d", "a?c.?", false}, MaskCase{"anything", "", true},
+                    MaskCase{"no-dot", "*.*", true}, MaskCase{".hidden", "*", true},
+                    MaskCase{"read", "read*", true},
+                    // a name without a dot is compared as if it ended in one
+                    MaskCase{"README", "README", false}, MaskCase{"README", "readme.", true},
+                    MaskCase{"caf\xC3\xA9.txt", "CAF\xC3\xA9.*", true},
+                    MaskCase{"caf\xC3\xA9.txt", "CAF\xC3\x89.*", false}));
+
+TEST(RootRefusal, RootFolderHoweverItIsWritten) {
+    TempDir dir;
+    fs::create_symlink("/", dir / "to-root");
+    for (const std::string& root :
+         std::vector<std::string>{"/", "//", "/tmp/..", "/./", dir / "to-root"}) {
+        EXPECT_TRUE(IsRefusedTreeTarget(root)) << root;
+        EXPECT_TRUE(IsRefusedDeleteTarget(root + (root.back() == '/' ? "*" : "/*"))) << root;
+    }
+    for (const char* target : {"c:\\", "C:\\"}) {
+        EXPECT_TRUE(IsRefusedTreeTarget(target));
+    }
+    EXPECT_TRUE(IsRefusedDeleteTarget("c:\\*.*"));
+    EXPECT_TRUE(IsRefusedDeleteTarget("C:\\*.*"));
+    EXPECT_TRUE(IsRefusedDeleteTarget("/*.*;*.txt"));
+    EXPECT_TRUE(IsRefusedDeleteTarget("/"));
+    EXPECT_FALSE(IsRefusedDeleteTarget("/*.txt"));
+    EXPECT_FALSE(IsRefusedDeleteTarget("/?*.*")); // ".e" does not match it
+    EXPECT_FALSE(IsRefusedDeleteTarget(dir / "*"));
+    EXPECT_FALSE(IsRefusedTreeTarget(dir.path()));
+    EXPECT_FALSE(IsRefusedTreeTarget("C:"));
+}
+
+// ---- Delete ------------------------------------------------------------------------------
+
+class DeleteCommand : public testing::Test {
+  protected:
+    SinkFixture sinks;
+    TempDir dir;
+    std::string prefix() const { return dir.path() + "/"; }
+};
+
+TEST_F(DeleteCommand, RemovesMatchingFilesOfOneFolderOnly) {
+    makeTree(dir, {"a.tmp", "b.TMP", "c.bak", "keep.txt", "sub/d.tmp"}, {"sub"});
+    EXPECT_TRUE(DeleteFiles(prefix() + "*.tmp;*.bak"));
+    EXPECT_EQ(sorted(*WorkList),
+              (std::vector<std::string>{prefix() + "a.tmp deleted.", prefix() + "b.TMP deleted.",
+                                        prefix() + "c.bak deleted."}));
+    EXPECT_TRUE(fs::exists(dir / "keep.txt"));
+    EXPECT_TRUE(fs::exists(dir / "sub/d.tmp"));
+}
+
+TEST_F(DeleteCommand, MatchingSubfolderFailsButTheOthersGo) {
+    makeTree(dir, {"a.txt", "b"}, {"folder.d"});
+    EXPECT_FALSE(DeleteFiles(prefix() + "*.*"));
+    EXPECT_EQ(sorted(*WorkList),
+              (std::vector<std::string>{prefix() + "a.txt deleted.", prefix() + "b deleted.",
+                                        "Failed to delete " + prefix() +
+                                            "folder.d - file probably in use!"}));
+    EXPECT_TRUE(fs::is_directory(dir / "folder.d"));
+}
+
+TEST_F(DeleteCommand, PlainNamesAndNothingFound) {
+    makeTree(dir, {"README", "a.txt"});
+    EXPECT_TRUE(DeleteFiles(prefix() + "README")); // not collected by the mask, deleted by name
+    EXPECT_EQ(*WorkList, std::vector<std::string>{prefix() + "README deleted."});
+    EXPECT_FALSE(fs::exists(dir / "README"));
+
+    for (const std::string& target : {prefix() + "*.none", prefix() + "missing/*.txt"}) {
+        EXPECT_FALSE(DeleteFiles(target));
+        EXPECT_EQ(*WorkList, std::vector<std::string>{"File not found!"});
+    }
+    EXPECT_TRUE(fs::exists(dir / "a.txt"));
+}
+
+TEST_F(DeleteCommand, ReadOnlyFilesFailForEveryUser) {
+    makeTree(dir, {"locked.txt", "free.txt"});
+    ASSERT_EQ(::chmod((dir / "locked.txt").c_str(), 0444), 0);
+    EXPECT_FALSE(DeleteFiles(prefix() + "*.txt"));
+    EXPECT_TRUE(fs::exists(dir / "locked.txt"));
+    EXPECT_FALSE(fs::exists(dir / "free.txt"));
+    EXPECT_NE(std::find(WorkList->begin(), WorkList->end(),
+                        "Failed to delete " + prefix() + "locked.txt - file probably in use!"),
+              WorkList->end());
+}
+
+TEST_F(DeleteCommand, AFileNamedFailedDoesNotFailTheDeletion) {
+    makeTree(dir, {"Failed.txt"});
+    EXPECT_TRUE(DeleteFiles(prefix() + "*.txt"));
+    EXPECT_FALSE(fs::exists(dir / "Failed.txt"));
+}
+
+TEST_F(DeleteCommand, LinksAreRemovedNotTheirTargets) {
+    TempDir outside;
+    makeTree(outside, {"precious.txt"});
+    fs::create_symlink(outside / "precious.txt", dir / "link.txt");
+    EXPECT_TRUE(DeleteFiles(prefix() + "*.txt"));
+    EXPECT_FALSE(fs::is_symlink(dir / "link.txt"));
+    EXPECT_TRUE(fs::exists(outside / "precious.txt"));
+}
+
+// ---- DelTree -----------------------------------------------------------------------------
+
+TEST(DelTreeCommand, RemovesEverythingReadOnlyIncluded) {
+    TempDir dir;
+    makeTree(dir, {"t/a", "t/x/b", "t/x/y/c", "t/ro/d"}, {"t/x/y", "t/ro", "t/empty"});
+    ASSERT_EQ(::chmod((dir / "t/a").c_str(), 0444), 0);
+    ASSERT_EQ(::chmod((dir / "t/ro/d").c_str(), 0400), 0);
+    ASSERT_EQ(::chmod((dir / "t/ro").c_str(), 0555), 0);
+    EXPECT_TRUE(DeleteFolderTree(dir / "t/"));
+    EXPECT_FALSE(fs::exists(dir / "t"));
+}
+
+TEST(DelTreeCommand, NeverFollowsLinks) {
+    TempDir dir, outside;
+    makeTree(outside, {"keep/precious.txt"}, {"keep"});
+    makeTree(dir, {"t/a"}, {"t"});
+    fs::create_directory_symlink(outside / "keep", dir / "t/linked-folder");
+    fs::create_symlink(outside / "keep/precious.txt", dir / "t/linked-file");
+    fs::create_directory_symlink(dir / "t", dir / "link-to-tree");
+
+    EXPECT_FALSE(DeleteFolderTree(dir / "link-to-tree")); // a link is not a folder to empty
+    EXPECT_TRUE(fs::exists(dir / "t/a"));
+
+    EXPECT_TRUE(DeleteFolderTree(dir / "t"));
+    EXPECT_FALSE(fs::exists(dir / "t"));
+    EXPECT_TRUE(fs::exists(outside / "keep/precious.txt"));
+}
+
+TEST(DelTreeCommand, MissingOrEmptyNamesFail) {
+    TempDir dir;
+    EXPECT_FALSE(DeleteFolderTree(dir / "missing"));
+    EXPECT_FALSE(DeleteFolderTree(""));
+    EXPECT_FALSE(DeleteFolderTree("/"));
+}
+
+TEST(DelTreeCommand, ALockedBranchStaysAndEverythingElseGoes) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give the tree to another user";
+    }
+    TempDir dir;
+    makeTree(dir, {"t/a", "t/free/b", "t/locked/c"}, {"t/free", "t/locked"});
+    for (const char* p : {"t", "t/a", "t/free", "t/free/b"}) {
+        ASSERT_EQ(::chown((dir / p).c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    const std::string tree = dir / "t";
+    const int code = runAsOrdinaryUser([&] { return DeleteFolderTree(tree) ? 1 : 0; });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(fs::exists(dir / "t/locked/c"));
+    EXPECT_FALSE(fs::exists(dir / "t/a"));
+    EXPECT_FALSE(fs::exists(dir / "t/free"));
+}
+
+// ---- Rename and MakeDir ------------------------------------------------------------------
+
+TEST(RenameCommand, MovesButNeverReplaces) {
+    TempDir dir;
+    makeTree(dir, {"a.txt", "taken.txt", "folder/x"}, {"folder", "sub"});
+    EXPECT_EQ(RenameFile(dir / "a.txt", dir / "sub/b.txt"), 0);
+    EXPECT_EQ(readFile(dir / "sub/b.txt"), "a.txt");
+
+    EXPECT_NE(RenameFile(dir / "sub/b.txt", dir / "taken.txt"), 0);
+    EXPECT_EQ(readFile(dir / "taken.txt"), "taken.txt");
+    EXPECT_TRUE(fs::exists(dir / "sub/b.txt"));
+
+    EXPECT_NE(RenameFile(dir / "missing", dir / "new"), 0);
+    EXPECT_EQ(RenameFile(dir / "folder", dir / "renamed"), 0);
+    EXPECT_TRUE(fs::exists(dir / "renamed/x"));
+}
+
+TEST(RenameCommand, MovesAFileToAnotherFileSystem) {
+    TempDir dir;
+    const std::string other = "/dev/shm";
+    struct stat a {
+    }, b{};
+    if (::stat(dir.path().c_str(), &a) != 0 || ::stat(other.c_str(), &b) != 0 ||
+        a.st_dev == b.st_dev || ::access(other.c_str(), W_OK) != 0) {
+        GTEST_SKIP() << "no second writable file system here";
+    }
+    writeFile(dir / "move.me", "payload");
+    const std::string target = other + "/tasklane-rename-" + std::to_string(::getpid());
+    EXPECT_EQ(RenameFile(dir / "move.me", target), 0);
+    EXPECT_EQ(readFile(target), "payload");
+    EXPECT_FALSE(fs::exists(dir / "move.me"));
+    fs::remove(target);
+}
+
+TEST(MakeDirCommand, CreatesMissingParentsAndAcceptsExistingFolders) {
+    TempDir dir;
+    EXPECT_TRUE(MakeDir(dir / "a/b/c/"));
+    EXPECT_TRUE(fs::is_directory(dir / "a/b/c"));
+    EXPECT_TRUE(MakeDir(dir / "a/b/c"));
+    makeTree(dir, {"file"});
+    EXPECT_FALSE(MakeDir(dir / "file"));
+    EXPECT_FALSE(MakeDir(dir / "file/sub"));
+    EXPECT_FALSE(MakeDir(""));
+}

@@ -1,0 +1,201 @@
+#include "run/runner.h"
+#include "script/batchdocument.h"
+#include "script/scriptfile.h"
+#include "settings/config.h"
+#include "support/recordingsinks.h"
+#include "support/tempdir.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TBatchItem item(std::string command, std::string filename, std::string delay = "0",
+                bool enabled = true) {
+    TBatchItem i;
+    i.Command = std::move(command);
+    i.Filename = std::move(filename);
+    i.Delay = std::move(delay);
+    i.Priority = "Normal";
+    i.Enabled = enabled;
+    return i;
+}
+
+class Runner : public testing::Test {
+  protected:
+    void SetUp() override {
+        Config = TConfig{};
+        Config.Count = 5;
+    }
+    bool runItem(const std::string& command, const std::string& filename,
+                 const std::string& parameter = "") {
+        sinks.progress.create();
+        sinks.progress.lines.clear();
+        return ExecuteItem(command, filename, "", parameter, "Normal", false, false, false);
+    }
+    const std::vector<std::string>& lines() const { return sinks.progress.lines; }
+
+    SinkFixture sinks;
+    TempDir dir;
+    BatchDocument batch;
+};
+
+} // namespace
+
+TEST_F(Runner, FileCommandsWriteTheirStatusLines) {
+    const std::string folder = dir / "a/b";
+    EXPECT_TRUE(runItem("MakeDir", folder));
+    EXPECT_EQ(lines(), std::vector<std::string>{"Creating Directory " + folder + "..."});
+
+    writeFile(dir / "f.txt", "x");
+    EXPECT_TRUE(runItem("Rename", dir / "f.txt", dir / "g.txt"));
+    EXPECT_EQ(lines(), std::vector<std::string>{"Renaming " + (dir / "f.txt") + " to " +
+                                                (dir / "g.txt") + "..."});
+    EXPECT_FALSE(runItem("Rename", dir / "f.txt", dir / "h.txt"));
+    EXPECT_EQ(lines().back(), "Rename error!");
+
+    writeFile(dir / "file", "x");
+    EXPECT_FALSE(runItem("MakeDir", dir / "file/sub"));
+    EXPECT_EQ(lines().back(), "MakeDir error!");
+
+    EXPECT_TRUE(runItem("Delete", dir / "*.txt"));
+    EXPECT_EQ(lines(), (std::vector<std::string>{"Deleting file(s) " + (dir / "*.txt") + "...",
+                                                 (dir / "g.txt") + " deleted.\r\n"}));
+    EXPECT_FALSE(runItem("Delete", dir / "*.none"));
+    EXPECT_EQ(lines().back(), "File not found!\r\n");
+
+    EXPECT_TRUE(runItem("DelTree", (dir / "a") + "/"));
+    EXPECT_EQ(lines(), std::vector<std::string>{"Deleting directory " + (dir / "a") + "/..."});
+    EXPECT_FALSE(fs::exists(dir / "a"));
+    EXPECT_FALSE(runItem("DelTree", dir / "a"));
+    EXPECT_EQ(lines().back(), "Delete Error - at least one file could not be deleted!");
+}
+
+TEST_F(Runner, RootTargetsAreRefusedWithTheFirstLineOnly) {
+    for (const auto& [command, target, first] :
+         {std::tuple{"Delete", "/*", "Deleting file(s) /*..."},
+          std::tuple{"Delete", "C:\\*.*", "Deleting file(s) C:\\*.*..."},
+          std::tuple{"DelTree", "/", "Deleting directory /..."},
+          std::tuple{
+              "DelTree",
+              "/tmp/..",
+              "Deleting directory /tmp/.....",
+          },
+          std::tuple{"DelTree", "c:\\", "Deleting directory c:\\..."}}) {
+        EXPECT_FALSE(runItem(command, target)) << target;
+        EXPECT_EQ(lines(), std::vector<std::string>{first});
+    }
+}
+
+TEST_F(Runner, UnknownCommandsFailSilently) {
+    EXPECT_FALSE(runItem("Frobnicate", "x"));
+    EXPECT_FALSE(runItem("makedir", dir / "lower")); // words are compared exactly
+    EXPECT_TRUE(lines().empty());
+    EXPECT_FALSE(fs::exists(dir / "lower"));
+}
+
+TEST_F(Runner, FieldsAreExpandedAndTrimmed) {
+    ::setenv("TASKLANE_TEST_FOLDER", dir.path().c_str(), 1);
+    EXPECT_TRUE(runItem("MakeDir", "  %TASKLANE_TEST_FOLDER%/made \t"));
+    EXPECT_TRUE(fs::is_directory(dir / "made"));
+    EXPECT_EQ(lines(), std::vector<std::string>{"Creating Directory " + (dir / "made") + "..."});
+    ::unsetenv("TASKLANE_TEST_FOLDER");
+}
+
+TEST_F(Runner, EmptyBatchCountsARun) {
+    Execute(batch, "");
+    EXPECT_EQ(Config.Count, 6);
+    EXPECT_TRUE(sinks.progress.visible); // a run from the window leaves it open
+    EXPECT_EQ(sinks.progress.maximum, 0);
+    EXPECT_EQ(sinks.progress.position, 0);
+}
+
+TEST_F(Runner, DisabledRowsAdvanceTheGaugeAndDelaysAreRead) {
+    batch.items = {item("MakeDir", dir / "one", "abc"), item("MakeDir", dir / "off", "0", false),
+                   item("MakeDir", dir / "two", "-5"), item("MakeDir", dir / "three", "0050")};
+    Execute(batch, "");
+    EXPECT_EQ(sinks.progress.maximum, 4);
+    EXPECT_EQ(sinks.progress.position, 4);
+    EXPECT_TRUE(fs::exists(dir / "one"));
+    EXPECT_FALSE(fs::exists(dir / "off"));
+    EXPECT_TRUE(fs::exists(dir / "three"));
+    EXPECT_EQ(std::count(lines().begin(), lines().end(), "Halting execution for 0050 msec..."), 1);
+    EXPECT_EQ(lines().size(), 4u); // three MakeDir lines and one delay line
+}
+
+TEST_F(Runner, StopDuringADelayEndsTheRunAtOnce) {
+    batch.items = {item("MakeDir", dir / "first"), item("MakeDir", dir / "late", "30000"),
+                   item("MakeDir", dir / "never")};
+    std::thread stopper([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        StopRequested = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    Execute(batch, "");
+    stopper.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(fs::exists(dir / "first"));
+    EXPECT_FALSE(fs::exists(dir / "late"));
+    EXPECT_FALSE(fs::exists(dir / "never"));
+    EXPECT_EQ(Config.Count, 6);
+    EXPECT_EQ(sinks.progress.position, 1);
+}
+
+struct ClosingCase {
+    bool fromScript, succeeds, showMess;
+    bool closes;
+};
+class ClosingRule : public Runner, public testing::WithParamInterface<ClosingCase> {};
+
+TEST_P(ClosingRule, HidesTheWindowOnlyWhenItShould) {
+    const auto& c = GetParam();
+    Config.ShowMess = c.showMess;
+    batch.items = {item("MakeDir", c.succeeds ? dir / "ok" : (dir / "file") + "/sub")};
+    writeFile(dir / "file", "");
+    std::string script;
+    if (c.fromScript) {
+        script = dir / "job.tln";
+        ASSERT_EQ(writeScriptFile(script, batch.items), 0);
+    }
+    Execute(batch, script);
+    EXPECT_EQ(sinks.progress.visible, !c.closes);
+    EXPECT_EQ(sinks.progress.closes, c.closes ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ClosingRule,
+                         testing::Values(ClosingCase{true, true, true, true},
+                                         ClosingCase{true, false, true, false},
+                                         ClosingCase{false, true, true, false},
+                                         ClosingCase{false, false, false, true},
+                                         ClosingCase{true, false, false, true}));
+
+TEST_F(Runner, AFailedLoadRunsNothingAndCountsNothing) {
+    writeFile(dir / "bad.tln", "not a script\r\n");
+    batch.items = {item("MakeDir", dir / "kept")};
+    Execute(batch, dir / "bad.tln");
+    EXPECT_EQ(Config.Count, 5);
+    EXPECT_FALSE(fs::exists(dir / "kept"));
+    EXPECT_FALSE(sinks.progress.created);
+    ASSERT_EQ(sinks.messages.boxes.size(), 1u);
+    EXPECT_EQ(sinks.messages.boxes[0].text, "Load Error - this is not a Tasklane file!");
+}
+
+TEST_F(Runner, NoProgressWindowWhenSwitchedOffAndNoRunWhenItCannotBeMade) {
+    batch.items = {item("MakeDir", dir / "quiet")};
+    Config.ShowProgress = false;
+    Execute(batch, "");
+    EXPECT_TRUE(fs::exists(dir / "quiet"));
+    EXPECT_FALSE(sinks.progress.created);
+
+    Config.ShowProgress = true;
+    sinks.progress.failCreate = true;
+    batch.items = {item("MakeDir", dir / "not-made")};
+    Execute(batch, "");
+    EXPECT_FALSE(fs::exists(dir / "not-made"));
+    EXPECT_EQ(Config.Count, 6);
+}
