@@ -4,3 +4,7 @@ tasklane_test(tasklane_core_tests SOURCES
   unit/test_fileoperations.cpp
   unit/test_runner.cpp
 )
+
+tasklane_test(tasklane_commandline_tests SOURCES
+  e2e/test_commandline.cpp
+)

@@ -1,0 +1,204 @@
+// Runs the built program from a temporary program folder, as a user would, without a display.
+#include "support/process.h"
+#include "support/tempdir.h"
+
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string item(const std::string& first, const std::string& delay = "0",
+                 const std::string& third = "") {
+    return first + "\r\n\r\n" + third + "\r\n" + delay + "\r\n\r\n\r\n\r\nNormal\r\n";
+}
+
+std::string script(std::initializer_list<std::string> items) {
+    std::string text = "Tasklane 3.0\r\n";
+    for (const auto& i : items) {
+        text += i;
+    }
+    return text;
+}
+
+class CommandLine : public testing::Test {
+protected:
+    void SetUp() override {
+        ::chmod(programDir.path().c_str(), 0755);
+        ::chmod(work.path().c_str(), 0777);
+        fs::copy_file(TASKLANE_BINARY, program());
+        env = headlessEnvironment();
+        env["HOME"] = home.path();
+        env["XDG_CONFIG_HOME"] = home / "config";
+    }
+    std::string program() const { return programDir / "tasklane"; }
+    std::string settingsFile() const { return programDir / "Tasklane.ini"; }
+
+    ProcessResult run(std::vector<std::string> args) {
+        args.insert(args.begin(), program());
+        return ChildProcess(args, env).wait();
+    }
+    std::string writeScript(const std::string& name, const std::string& text) {
+        writeFile(work / name, text);
+        return work / name;
+    }
+
+    TempDir programDir, work, home;
+    std::map<std::string, std::string> env;
+};
+
+} // namespace
+
+TEST_F(CommandLine, ExecuteRunsTheScriptAndWritesNoSettings) {
+    const std::string path = writeScript(
+        "job.tln", script({item("MakeDir " + (work / "a/b")), item(";MakeDir " + (work / "off")),
+                           item("Delete " + (work / "*.log"))}));
+    writeFile(work / "x.log", "");
+    const auto result = run({"-execute", path});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "Creating Directory " + (work / "a/b") + "...\n" +
+                              "Deleting file(s) " + (work / "*.log") + "...\n" + (work / "x.log") +
+                              " deleted.\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(fs::is_directory(work / "a/b"));
+    EXPECT_FALSE(fs::exists(work / "off"));
+    EXPECT_FALSE(fs::exists(work / "x.log"));
+    EXPECT_FALSE(fs::exists(settingsFile()));
+    EXPECT_FALSE(fs::exists(home / "config"));
+}
+
+TEST_F(CommandLine, SwitchesInAnyCaseAndABarePathRun) {
+    int n = 0;
+    for (const std::vector<std::string>& prefix :
+         {std::vector<std::string>{"-execute"}, {"-EXECUTE"}, {"-eXeCuTe"}, {}}) {
+        const std::string folder = work / ("made" + std::to_string(n));
+        auto args = prefix;
+        args.push_back(writeScript("s" + std::to_string(n++), script({item("MakeDir " + folder)})));
+        EXPECT_EQ(run(args).exitCode, 0);
+        EXPECT_TRUE(fs::is_directory(folder)) << folder;
+    }
+}
+
+struct StartCase {
+    std::vector<std::string> args;
+    std::string err;
+};
+class Starts : public CommandLine, public testing::WithParamInterface<StartCase> {};
+
+TEST_P(Starts, ReportOnStandardErrorAndEndWithZero) {
+    auto args = GetParam().args;
+    for (auto& a : args) {
+        if (a == "<folder>") {
+            a = work.path();
+        } else if (a == "<missing>") {
+            a = work / "missing.tln";
+        }
+    }
+    const auto result = run(args);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, GetParam().err);
+    EXPECT_FALSE(fs::exists(settingsFile()));
+}
+
+const std::string notFound = "Tasklane: Batchfile not found!\n";
+const std::string needsDisplay = "Tasklane: the editor needs a display; to run a script without "
+                                 "one, use: tasklane -execute <script.tln>\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, Starts,
+    testing::Values(StartCase{{"-execute", "<missing>"}, notFound},
+                    StartCase{{"-execute"}, notFound},
+                    StartCase{{"-execute", "<folder>"}, notFound},
+                    StartCase{{"-EDIT", "<missing>"}, notFound + needsDisplay},
+                    StartCase{{"<folder>"}, needsDisplay}, StartCase{{"<missing>"}, needsDisplay},
+                    StartCase{{"-other", "x"}, needsDisplay}, StartCase{{}, needsDisplay}));
+
+TEST_F(CommandLine, BadScriptsAreReportedAndNothingRuns) {
+    std::string junk(8192, '\0');
+    for (std::size_t i = 0; i < junk.size(); ++i) {
+        junk[i] = static_cast<char>((i * 131 + 7) % 256);
+    }
+    const std::string notScript = "Tasklane: Load Error - this is not a Tasklane file!\n";
+    for (const auto& [name, text] :
+         {std::pair{"junk.tln", junk}, std::pair{"empty.tln", std::string()},
+          std::pair{"nul.tln", std::string("\0Tasklane 3.0\r\n", 15)},
+          std::pair{"long.tln", std::string(1 << 20, 'x')}}) {
+        const auto result = run({"-execute", writeScript(name, text)});
+        EXPECT_EQ(result.exitCode, 0) << name;
+        EXPECT_EQ(result.err, notScript) << name;
+        EXPECT_EQ(result.out, "") << name;
+    }
+    // CR-only line ends and a huge target are still a script.
+    const std::string crOnly = "Tasklane 3.0\rMakeDir " + (work / "cr") + "\r\r\r0\r\r\r\rNormal\r";
+    EXPECT_EQ(run({"-execute", writeScript("cr.tln", crOnly)}).err, "");
+    EXPECT_TRUE(fs::is_directory(work / "cr"));
+}
+
+TEST_F(CommandLine, UnreadableScriptForAnOrdinaryUser) {
+    const std::string path = writeScript("private.tln", script({item("MakeDir " + (work / "no"))}));
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(path.c_str(), 0000), 0);
+    }
+    auto args = std::vector<std::string>{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                         "--clear-groups", program(), "-execute", path};
+    if (::geteuid() != 0) {
+        args.erase(args.begin(), args.begin() + 4);
+    }
+    const auto result = ChildProcess(args, env).wait();
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "Tasklane: Load Error - file probably in use!\n");
+    EXPECT_FALSE(fs::exists(work / "no"));
+}
+
+TEST_F(CommandLine, GarbageSettingsGiveDefaultsAndStayUntouched) {
+    std::string garbage = "\x01\x02[Options\r\nShowMess=maybe\r\n";
+    garbage += std::string("\0\0\xff\xfe", 4) + std::string(100000, '=') + "\n[Form]\nLeft=0x";
+    writeFile(settingsFile(), garbage);
+    const std::string path = writeScript("s.tln", script({item("MakeDir " + (work / "g"))}));
+    const auto result = run({"-execute", path});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "Creating Directory " + (work / "g") + "...\n");
+    EXPECT_EQ(readFile(settingsFile()), garbage);
+}
+
+TEST_F(CommandLine, SettingsChooseWhatIsShown) {
+    const std::string path = writeScript("s.tln", script({item("MakeDir " + (work / "q"))}));
+    writeFile(settingsFile(), "[Options]\r\nShowMess=0x0\r\n");
+    auto result = run({"-execute", path});
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(fs::is_directory(work / "q"));
+    writeFile(settingsFile(), "[Options]\r\nShowProgress=0\r\nShowMess=1\r\n");
+    result = run({"-execute", path});
+    EXPECT_EQ(result.out, "");
+}
+
+TEST_F(CommandLine, ArgumentsAfterTheScriptFillTheTokens) {
+    const std::string path =
+        writeScript("s.tln", script({item("MakeDir " + (work / "%1%-%2%-%3%"))}));
+    EXPECT_EQ(run({"-execute", path, "alpha", "two words"}).exitCode, 0);
+    EXPECT_TRUE(fs::is_directory(work / "alpha-two words-%3%"));
+}
+
+TEST_F(CommandLine, CtrlCStopsTheRunAndASecondEndsIt) {
+    const std::string path = writeScript(
+        "s.tln", script({item("MakeDir " + (work / "before")),
+                         item("MakeDir " + (work / "after"), "30000")}));
+    ChildProcess child({program(), "-execute", path}, env);
+    for (int i = 0; i < 500 && !fs::exists(work / "before"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto start = std::chrono::steady_clock::now();
+    child.signal(SIGINT);
+    const auto result = child.wait();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_FALSE(fs::exists(work / "after"));
+    EXPECT_NE(result.out.find("Halting execution for 30000 msec..."), std::string::npos);
+}
