@@ -1,5 +1,112 @@
 #include "run/processkill.h"
 
-// Processes cannot be looked up yet.
-bool KillProcess(const std::string&) { return false; }
-bool EndProcess(const std::string&) { return false; }
+#include "common/data.h"
+#include "common/messagesink.h"
+#include "common/textlines.h"
+#include "platform/desktop.h"
+#include "platform/paths.h"
+#include "platform/processes.h"
+#include "run/windowutils.h"
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+
+void EnumerateProcesses(TProcessList& List, bool FullPath) {
+    std::vector<platform::ProcessEntry> processes;
+    if (!platform::listProcesses(processes, FullPath)) {
+        throw std::runtime_error(std::string("The process list cannot be read: ") +
+                                 std::strerror(errno));
+    }
+    for (platform::ProcessEntry& process : processes) {
+        List.push_back({std::move(process.name), process.pid});
+    }
+}
+
+void TProcesses::GetInfo() {
+    List.clear();
+    try {
+        EnumerateProcesses(List, true);
+    } catch (const std::exception& error) {
+        if (Messages != nullptr) {
+            Messages->showError(error.what());
+        }
+    }
+}
+
+std::int64_t TProcesses::GetProcessID(const std::string& Name) const {
+    for (const TProcessEntry& entry : List) {
+        if (equalsIgnoreAsciiCase(entry.Name, Name)) {
+            return entry.ID;
+        }
+    }
+    return -1;
+}
+
+std::int64_t TProcesses::GetProcessIDAt(int Index) const {
+    if (Index < 0 || Index >= ProcessCount()) {
+        return -1;
+    }
+    return List[static_cast<std::size_t>(Index)].ID;
+}
+
+std::string TProcesses::GetProcessName(int Index) const {
+    if (Index < 0 || Index >= ProcessCount()) {
+        return {};
+    }
+    return List[static_cast<std::size_t>(Index)].Name;
+}
+
+namespace {
+
+// Offers each running process whose file name is Name (ASCII case ignored) to `act`, in list
+// order, until one is acted on. Each is held open first and checked to still be the program that
+// was listed, so a process that ended and left its id to another is never touched.
+bool ActOnFirstMatch(const std::string& Name,
+                     const std::function<bool(const platform::ProcessRef&)>& act) {
+    const std::string Target = asciiUpper(Name);
+    if (Target.empty()) {
+        return false;
+    }
+    TProcesses processes;
+    processes.GetInfo();
+    for (int i = 0; i < processes.ProcessCount(); ++i) {
+        const std::string listed = processes.GetProcessName(i);
+        if (asciiUpper(platform::filePart(listed)) != Target) {
+            continue;
+        }
+        // Each entry's own id: two instances of one program share a name, and the second must
+        // still be reachable when the first may not be signalled.
+        const auto process =
+            platform::ProcessRef::open(static_cast<std::uint32_t>(processes.GetProcessIDAt(i)));
+        if (!process.isOpen() || process.name() != listed) {
+            continue;
+        }
+        if (act(process)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CloseOrTerminate(const platform::ProcessRef& process) {
+    const TWindowList windows;
+    const TMainWindowInfo main = FindMainWindow(process.pid(), &windows);
+    if (main.Found && windows.Session().requestClose(main.Handle)) {
+        return true;
+    }
+    // Without a window to close, the system's polite request to end is the close request.
+    return process.terminate() == 0;
+}
+
+} // namespace
+
+bool KillProcess(const std::string& Name) {
+    return ActOnFirstMatch(Name,
+                           [](const platform::ProcessRef& process) { return process.kill() == 0; });
+}
+
+bool EndProcess(const std::string& Name) {
+    return ActOnFirstMatch(Name, CloseOrTerminate);
+}

@@ -1,5 +1,35 @@
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
+
+struct TProcessEntry {
+    std::string Name;
+    std::uint32_t ID = 0;
+};
+using TProcessList = std::vector<TProcessEntry>;
+
+// Fills List with the running processes in ascending id order: the full path of each program
+// where it can be read (see platform::listProcesses), or only its file name with FullPath false.
+// Raises std::runtime_error when the process list cannot be read.
+void EnumerateProcesses(TProcessList& List, bool FullPath);
+
+// A snapshot of the running processes.
+class TProcesses {
+  public:
+    // Takes the snapshot afresh; an error shows a message box and keeps what was listed.
+    void GetInfo();
+    int ProcessCount() const { return static_cast<int>(List.size()); }
+    // The id of the first entry whose name equals Name, ASCII case ignored; -1 when none.
+    std::int64_t GetProcessID(const std::string& Name) const;
+    // The id of entry Index; -1 when Index is out of range.
+    std::int64_t GetProcessIDAt(int Index) const;
+    // The name of entry Index; empty when Index is out of range.
+    std::string GetProcessName(int Index) const;
+
+  private:
+    TProcessList List;
+};
 
 // Terminates the first running process with this file name that may be signalled.
 bool KillProcess(const std::string& Name);

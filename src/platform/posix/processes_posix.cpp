@@ -1,1 +1,217 @@
-// Filled in by the unit that needs it.
+#include "platform/processes.h"
+
+#include "platform/posix/unique_fd.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+// A /proc entry name made of digits only, as a process id.
+bool parsePid(const char* text, std::uint32_t& pid) {
+    if (*text == '\0') {
+        return false;
+    }
+    std::uint64_t value = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9') {
+            return false;
+        }
+        value = value * 10 + static_cast<unsigned>(*p - '0');
+        if (value > 0xFFFFFFFFu) {
+            return false;
+        }
+    }
+    pid = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+// Reads a small /proc file through the open /proc/<pid> folder.
+std::string readSmallFile(int dirFd, const char* name) {
+    UniqueFd fd(::openat(dirFd, name, O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) {
+        return {};
+    }
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() >= 65536) {
+            break; // only the first word of a command line is wanted
+        }
+    }
+    return text;
+}
+
+// The program file, unless its owner hides it from us (another user's process).
+std::string executablePath(int dirFd) {
+    std::string path(4096, '\0');
+    const ssize_t n = ::readlinkat(dirFd, "exe", path.data(), path.size());
+    if (n <= 0) {
+        return {};
+    }
+    path.resize(static_cast<std::size_t>(n));
+    // A program file replaced while running (an update) still names the program.
+    constexpr std::string_view deleted = " (deleted)";
+    if (path.size() > deleted.size() && path.ends_with(deleted)) {
+        path.resize(path.size() - deleted.size());
+    }
+    return path;
+}
+
+std::string firstCommandWord(int dirFd) {
+    const std::string cmdline = readSmallFile(dirFd, "cmdline");
+    return cmdline.substr(0, cmdline.find('\0'));
+}
+
+std::string kernelName(int dirFd) {
+    std::string comm = readSmallFile(dirFd, "comm");
+    while (!comm.empty() && comm.back() == '\n') {
+        comm.pop_back();
+    }
+    return comm;
+}
+
+std::string nameOf(int dirFd) {
+    if (std::string path = executablePath(dirFd); !path.empty()) {
+        return path;
+    }
+    if (std::string word = firstCommandWord(dirFd); !word.empty()) {
+        return word;
+    }
+    return kernelName(dirFd);
+}
+
+std::string fileNamePart(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+UniqueFd openProcFolder(std::uint32_t pid) {
+    const std::string path = "/proc/" + std::to_string(pid);
+    return UniqueFd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+} // namespace
+
+bool listProcesses(std::vector<ProcessEntry>& out, bool fullPath) {
+    std::unique_ptr<DIR, DirCloser> proc(::opendir("/proc"));
+    if (!proc) {
+        return false;
+    }
+    std::vector<ProcessEntry> found;
+    while (const dirent* entry = ::readdir(proc.get())) {
+        ProcessEntry process;
+        if (!parsePid(entry->d_name, process.pid)) {
+            continue;
+        }
+        UniqueFd dir(
+            ::openat(::dirfd(proc.get()), entry->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!dir.valid()) {
+            continue; // ended while we looked
+        }
+        process.name = nameOf(dir.get());
+        if (!fullPath) {
+            process.name = fileNamePart(process.name);
+        }
+        found.push_back(std::move(process));
+    }
+    // /proc lists processes in ascending id order already; sorting keeps that a promise.
+    std::stable_sort(found.begin(), found.end(),
+                     [](const ProcessEntry& a, const ProcessEntry& b) { return a.pid < b.pid; });
+    out.insert(out.end(), std::make_move_iterator(found.begin()),
+               std::make_move_iterator(found.end()));
+    return true;
+}
+
+ProcessRef::~ProcessRef() {
+    if (handle_ >= 0) {
+        ::close(handle_);
+    }
+}
+
+ProcessRef::ProcessRef(ProcessRef&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)), pid_(other.pid_) {}
+
+ProcessRef& ProcessRef::operator=(ProcessRef&& other) noexcept {
+    if (this != &other) {
+        if (handle_ >= 0) {
+            ::close(handle_);
+        }
+        handle_ = std::exchange(other.handle_, -1);
+        pid_ = other.pid_;
+    }
+    return *this;
+}
+
+ProcessRef ProcessRef::open(std::uint32_t pid) {
+    ProcessRef ref;
+    ref.pid_ = pid;
+    if (pid == 0 || pid > 0x7FFFFFFFu) {
+        return ref;
+    }
+    const long fd = ::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0u);
+    if (fd >= 0) {
+        ref.handle_ = static_cast<int>(fd);
+        ::fcntl(ref.handle_, F_SETFD, FD_CLOEXEC);
+    }
+    return ref;
+}
+
+std::string ProcessRef::name() const {
+    if (!isOpen()) {
+        return {};
+    }
+    const UniqueFd dir = openProcFolder(pid_);
+    if (!dir.valid()) {
+        return {};
+    }
+    std::string result = nameOf(dir.get());
+    // The pid may have been reused between opening the folder and now; the descriptor tells.
+    if (signal(0) == ESRCH) {
+        return {};
+    }
+    return result;
+}
+
+int ProcessRef::signal(int number) const {
+    if (!isOpen()) {
+        return ESRCH;
+    }
+    if (::syscall(SYS_pidfd_send_signal, handle_, number, nullptr, 0u) == 0) {
+        return 0;
+    }
+    return errno;
+}
+
+int ProcessRef::kill() const {
+    return signal(SIGKILL);
+}
+
+int ProcessRef::terminate() const {
+    return signal(SIGTERM);
+}
+
+} // namespace platform

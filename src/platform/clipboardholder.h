@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+
+namespace platform {
+
+enum class ClipboardResult {
+    Done,
+    NoDisplay,     // no display to put the text on
+    HolderMissing, // the program that keeps the text is not installed beside this one
+    Failed,        // see the detail text
+};
+
+// Makes `text` the content of the desktop's clipboard. A small holder process keeps it there
+// after this program has ended, until another program takes the clipboard; it has the
+// clipboard before this returns Done.
+ClipboardResult putTextOnClipboard(const std::string& text, std::string& detail);
+
+// The name of the holder program, installed beside this one.
+const char* clipboardHolderName();
+
+} // namespace platform
