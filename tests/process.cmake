@@ -1,1 +1,8 @@
-# Suites of this area.
+# Suites of this area: process list, "Kill Process", "End Process" on real X servers, clipboard.
+find_package(X11 REQUIRED)
+tasklane_test(tasklane_process_tests SOURCES
+  process/childprocess.cpp
+  process/xserver.cpp
+  process/test_processkill.cpp
+)
+add_dependencies(tasklane_process_tests tl_waiter tl_xwindow tasklane-clipboard)
