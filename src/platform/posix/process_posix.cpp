@@ -1,1 +1,313 @@
-// Filled in by the unit that needs it.
+#include "platform/process.h"
+
+#include "platform/environment.h"
+#include "platform/posix/unique_fd.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <fcntl.h>
+#include <linux/close_range.h>
+#include <mutex>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+// ---- finding programs ----
+
+bool hasExecuteBit(const struct stat& st) {
+    return S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+}
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty()) {
+        return name; // an empty PATH entry stands for the current folder
+    }
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+std::vector<std::string> searchFolders() {
+    const std::string path = environmentVariable("PATH").value_or("/usr/local/bin:/usr/bin:/bin");
+    std::vector<std::string> folders;
+    std::string::size_type start = 0;
+    for (;;) {
+        const auto colon = path.find(':', start);
+        folders.push_back(path.substr(start, colon - start));
+        if (colon == std::string::npos) {
+            return folders;
+        }
+        start = colon + 1;
+    }
+}
+
+// Like the shells: the first entry this user may execute wins; failing that, the first file
+// marked as a program, so that starting it reports the refusal instead of finding nothing.
+std::string searchPath(const std::string& name) {
+    std::string refused;
+    for (const auto& folder : searchFolders()) {
+        const std::string candidate = joinPath(folder, name);
+        if (!isProgramFile(candidate)) {
+            continue;
+        }
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        if (refused.empty()) {
+            refused = candidate;
+        }
+    }
+    return refused;
+}
+
+// ---- exit codes and reaping ----
+
+int exitCodeOf(const siginfo_t& info) {
+    if (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED) {
+        return 128 + info.si_status;
+    }
+    return info.si_status;
+}
+
+// Children whose background reaper could not be started; reaped without blocking later.
+std::mutex pendingMutex;
+std::vector<pid_t> pendingReap;
+
+void reapPendingWithoutBlocking() {
+    std::lock_guard lock(pendingMutex);
+    std::erase_if(pendingReap, [](pid_t pid) {
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG) != 0) {
+            return errno == ECHILD;
+        }
+        return info.si_pid != 0;
+    });
+}
+
+extern "C" void* reapWhenEnded(void* arg) {
+    const auto pid = static_cast<id_t>(reinterpret_cast<std::intptr_t>(arg));
+    siginfo_t info{};
+    while (::waitid(P_PID, pid, &info, WEXITED) != 0 && errno == EINTR) {
+    }
+    return nullptr;
+}
+
+// A small detached thread sleeps in waitid() until the child ends, so a program that is no
+// longer waited for leaves no zombie behind. It blocks every signal: signals stay with the
+// threads that handle them.
+void reapInBackground(pid_t pid) {
+    pthread_attr_t attr;
+    ::pthread_attr_init(&attr);
+    ::pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    ::pthread_attr_setstacksize(&attr, 128 * 1024);
+    sigset_t all, previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    pthread_t thread;
+    const int rc = ::pthread_create(&thread, &attr, reapWhenEnded,
+                                    reinterpret_cast<void*>(static_cast<std::intptr_t>(pid)));
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    ::pthread_attr_destroy(&attr);
+    if (rc != 0) {
+        std::lock_guard lock(pendingMutex);
+        pendingReap.push_back(pid);
+    }
+}
+
+// ---- the child between fork and exec: async-signal-safe calls only ----
+
+void applyPriority(ProcessPriority priority) {
+    switch (priority) {
+    case ProcessPriority::Idle: {
+        const sched_param param{};
+        ::sched_setscheduler(0, SCHED_IDLE, &param);
+        break;
+    }
+    case ProcessPriority::High:
+        ::setpriority(PRIO_PROCESS, 0, -10);
+        break;
+    case ProcessPriority::RealTime: {
+        // The lowest real-time level: ahead of every ordinary process, behind the system's own.
+        sched_param param{};
+        param.sched_priority = ::sched_get_priority_min(SCHED_RR);
+        if (::sched_setscheduler(0, SCHED_RR, &param) != 0 &&
+            ::setpriority(PRIO_PROCESS, 0, -20) != 0) {
+            ::setpriority(PRIO_PROCESS, 0, -10);
+        }
+        break;
+    }
+    case ProcessPriority::Normal:
+        break;
+    }
+}
+
+[[noreturn]] void failInChild(int errorPipe) {
+    const int error = errno;
+    [[maybe_unused]] const auto n = ::write(errorPipe, &error, sizeof error);
+    ::_exit(127);
+}
+
+[[noreturn]] void runChild(const ProcessStart& start, char* const* argv, int errorPipe) {
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::signal(SIGPIPE, SIG_DFL);
+    // Nothing of this program's own (sockets, pipes, the X connection) reaches the child; the
+    // error pipe is close-on-exec already. Older kernels lack the call: then only the
+    // descriptors already marked stay behind.
+    ::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC);
+    applyPriority(start.priority); // a refused change leaves the normal priority
+    if (!start.workingDir.empty() && ::chdir(start.workingDir.c_str()) != 0) {
+        failInChild(errorPipe);
+    }
+    ::execv(start.program.c_str(), argv);
+    failInChild(errorPipe);
+}
+
+// Zero when the child reached exec(), else the errno of what failed there.
+int readStartError(int errorPipe) {
+    int error = 0;
+    ssize_t n;
+    do {
+        n = ::read(errorPipe, &error, sizeof error);
+    } while (n < 0 && errno == EINTR);
+    return n == static_cast<ssize_t>(sizeof error) ? error : 0;
+}
+
+} // namespace
+
+bool isProgramFile(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && hasExecuteBit(st);
+}
+
+std::string findProgram(const std::string& name) {
+    if (name.empty()) {
+        return {};
+    }
+    if (name.find('/') != std::string::npos) {
+        return isProgramFile(name) ? absolutePath(name) : std::string();
+    }
+    return searchPath(name);
+}
+
+std::string absolutePath(const std::string& path) {
+    if (path.empty() || path.front() == '/') {
+        return path;
+    }
+    char* cwd = ::getcwd(nullptr, 0);
+    if (cwd == nullptr) {
+        return path;
+    }
+    std::string folder(cwd);
+    std::free(cwd);
+    return joinPath(folder, path);
+}
+
+ChildProcess::~ChildProcess() {
+    release();
+}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), endFd_(std::exchange(other.endFd_, -1)),
+      reaped_(other.reaped_), exitCode_(other.exitCode_) {}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+    if (this != &other) {
+        release();
+        pid_ = std::exchange(other.pid_, -1);
+        endFd_ = std::exchange(other.endFd_, -1);
+        reaped_ = other.reaped_;
+        exitCode_ = other.exitCode_;
+    }
+    return *this;
+}
+
+void ChildProcess::release() {
+    if (pid_ > 0 && !reaped_) {
+        reapInBackground(pid_);
+    }
+    if (endFd_ >= 0) {
+        ::close(endFd_);
+    }
+    pid_ = -1;
+    endFd_ = -1;
+}
+
+std::optional<int> ChildProcess::exitCodeIfEnded() {
+    if (reaped_ || pid_ <= 0) {
+        return exitCode_;
+    }
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG) != 0 ||
+        info.si_pid == 0) {
+        return std::nullopt;
+    }
+    reaped_ = true;
+    exitCode_ = exitCodeOf(info);
+    return exitCode_;
+}
+
+int ChildProcess::waitForExitCode() {
+    if (!reaped_ && pid_ > 0) {
+        siginfo_t info{};
+        int rc;
+        do {
+            rc = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED);
+        } while (rc != 0 && errno == EINTR);
+        reaped_ = true;
+        exitCode_ = rc == 0 ? exitCodeOf(info) : -1;
+    }
+    return exitCode_.value_or(-1);
+}
+
+ChildProcess startProcess(const ProcessStart& start) {
+    reapPendingWithoutBlocking();
+    if (start.program.empty() || start.arguments.empty()) {
+        return {};
+    }
+    // Everything the child needs is prepared before fork(): after it only plain system calls.
+    std::vector<char*> argv;
+    argv.reserve(start.arguments.size() + 1);
+    for (const auto& argument : start.arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        return {};
+    }
+    UniqueFd readEnd(pipeFds[0]);
+    UniqueFd writeEnd(pipeFds[1]);
+
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        return {};
+    }
+    if (pid == 0) {
+        runChild(start, argv.data(), writeEnd.get());
+    }
+    writeEnd.reset();
+
+    ChildProcess child;
+    child.pid_ = pid;
+    if (readStartError(readEnd.get()) != 0) {
+        child.waitForExitCode(); // it has already given up; nothing may stay behind
+        child.pid_ = -1;
+        return child;
+    }
+    child.endFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    return child;
+}
+
+} // namespace platform

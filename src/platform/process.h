@@ -1,0 +1,67 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class ProcessPriority { Normal, Idle, High, RealTime };
+enum class WindowState { Default, Maximized, Minimized };
+
+// What to start. The program is run directly, never through a shell.
+struct ProcessStart {
+    std::string program;                // the file to execute
+    std::vector<std::string> arguments; // the whole argument vector, the program's name first
+    std::string workingDir;             // empty: the current folder is inherited
+    ProcessPriority priority = ProcessPriority::Normal;
+    // How the first window should appear; carried for the window manager, not applied yet.
+    WindowState windowState = WindowState::Default;
+};
+
+// A regular file (links followed) that carries an execute permission bit.
+bool isProgramFile(const std::string& path);
+
+// The program file a name stands for: a name holding a separator is a path (relative ones
+// start from the current folder), a bare name is looked up in PATH. Empty when it names no
+// program file.
+std::string findProgram(const std::string& name);
+
+// The path made absolute against the current folder, without resolving links.
+std::string absolutePath(const std::string& path);
+
+// A started child process. One that is dropped before it was reaped is reaped in the
+// background when it ends, so it never stays behind as a zombie.
+class ChildProcess {
+  public:
+    ChildProcess() = default;
+    ~ChildProcess();
+    ChildProcess(ChildProcess&& other) noexcept;
+    ChildProcess& operator=(ChildProcess&& other) noexcept;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    int pid() const { return pid_; }
+    // A descriptor that becomes readable when the process has ended; -1 when unavailable.
+    int endFd() const { return endFd_; }
+    // The exit code (128 + signal for a process a signal ended) once the process has ended;
+    // nothing while it still runs. Never blocks.
+    std::optional<int> exitCodeIfEnded();
+    // Blocks until the process ends and returns its exit code.
+    int waitForExitCode();
+
+  private:
+    friend ChildProcess startProcess(const ProcessStart& start);
+    void release();
+
+    int pid_ = -1;
+    int endFd_ = -1;
+    bool reaped_ = false;
+    std::optional<int> exitCode_;
+};
+
+// Starts the program with the priority applied before it runs. Not started() when the
+// working folder or the program could not be entered or executed.
+ChildProcess startProcess(const ProcessStart& start);
+
+} // namespace platform

@@ -1,0 +1,206 @@
+#pragma once
+// Shared pieces of the launcher tests: a temporary folder, scoped environment changes, the
+// record the launch_probe helper writes, and looks at /proc for started processes.
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace launchtest {
+
+inline const std::string HelpersDir = TASKLANE_TEST_HELPERS;
+inline const std::string ProbeProgram = HelpersDir + "/launch_probe";
+inline const std::string SleeperProgram = HelpersDir + "/run_until_killed";
+
+// A temporary folder, removed with its contents at the end.
+class TempFolder {
+  public:
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tl-run-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+// Sets or removes one environment variable and puts the old state back at the end.
+class ScopedEnv {
+  public:
+    ScopedEnv(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
+        if (const char* old = std::getenv(name_.c_str())) {
+            old_ = old;
+        }
+        if (value) {
+            ::setenv(name_.c_str(), value->c_str(), 1);
+        } else {
+            ::unsetenv(name_.c_str());
+        }
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            ::setenv(name_.c_str(), old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_.c_str());
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+inline std::string readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeWhole(const std::string& path, const std::string& contents, mode_t mode = 0644) {
+    std::ofstream(path, std::ios::binary) << contents;
+    ::chmod(path.c_str(), mode);
+}
+
+// Polls for a condition with a generous limit; true as soon as it holds.
+template <typename Condition>
+bool eventually(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// What launch_probe recorded about itself.
+struct ProbeRecord {
+    int pid = 0;
+    std::string cwd;
+    int nice = 0;
+    std::string policy;
+    std::vector<std::string> args;
+};
+
+inline std::optional<ProbeRecord> readProbeRecord(const std::string& path) {
+    const std::string text = readWhole(path);
+    std::vector<std::string> fields;
+    std::string::size_type start = 0;
+    for (auto end = text.find('\0'); end != std::string::npos; end = text.find('\0', start)) {
+        fields.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    if (fields.size() < 5) {
+        return std::nullopt;
+    }
+    ProbeRecord record;
+    record.pid = std::stoi(fields[0]);
+    record.cwd = fields[1];
+    record.nice = std::stoi(fields[2]);
+    record.policy = fields[3];
+    record.args.assign(fields.begin() + 4, fields.end());
+    return record;
+}
+
+// The state letter of /proc/<pid>/stat ('Z' for a zombie); nothing when there is no entry.
+inline std::optional<char> processState(int pid) {
+    const std::string stat = readWhole("/proc/" + std::to_string(pid) + "/stat");
+    const auto paren = stat.rfind(')');
+    if (paren == std::string::npos || paren + 2 >= stat.size()) {
+        return std::nullopt;
+    }
+    return stat[paren + 2];
+}
+
+inline bool isRunning(int pid) {
+    const auto state = processState(pid);
+    return state && *state != 'Z' && *state != 'X';
+}
+
+// Gone from /proc: ended and reaped, no zombie left.
+inline bool isGone(int pid) {
+    return !processState(pid).has_value();
+}
+
+inline int readPidFile(const std::string& path) {
+    int pid = 0;
+    eventually([&] {
+        const std::string text = readWhole(path);
+        pid = text.empty() ? 0 : std::atoi(text.c_str());
+        return pid > 0;
+    });
+    return pid;
+}
+
+// Ends a process the test started and left running.
+inline void killAndForget(int pid) {
+    if (pid > 0) {
+        ::kill(pid, SIGKILL);
+    }
+}
+
+// Runs a program directly (no shell) with changes to its environment; gives its exit status
+// and what it wrote to standard output.
+struct CommandResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+inline CommandResult runCommand(const std::vector<std::string>& argv,
+                                const std::vector<std::pair<std::string, std::string>>& set = {},
+                                const std::vector<std::string>& unset = {}) {
+    std::vector<char*> args;
+    for (const auto& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    int out[2];
+    if (::pipe(out) != 0) {
+        return {};
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        for (const auto& name : unset) {
+            ::unsetenv(name.c_str());
+        }
+        for (const auto& [name, value] : set) {
+            ::setenv(name.c_str(), value.c_str(), 1);
+        }
+        ::dup2(out[1], STDOUT_FILENO);
+        ::close(out[0]);
+        ::close(out[1]);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    CommandResult result;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) {
+        result.output.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+} // namespace launchtest
