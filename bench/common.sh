@@ -1,0 +1,29 @@
+# Shared by the benchmark scripts: build folder, program paths and a median timer.
+set -euo pipefail
+bench_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_dir=${BUILD_DIR:-$bench_root/build}
+tasklane=$build_dir/bin/tasklane
+runs=${RUNS:-5}
+headless=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
+
+# median_seconds <command...>: runs the command $runs times and prints the median wall time.
+median_seconds() {
+  local times=()
+  for ((i = 0; i < runs; i++)); do
+    local start end
+    start=$(date +%s.%N)
+    "$@" >/dev/null 2>&1
+    end=$(date +%s.%N)
+    times+=("$(echo "$end - $start" | bc -l)")
+  done
+  printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+}
+
+# row <label> <tasklane seconds> <other seconds>: one line of the result table.
+row() {
+  printf '%-44s %10.4f s %10.4f s %8.2f\n' "$1" "$2" "$3" "$(echo "$2 / $3" | bc -l)"
+}
+
+header() {
+  printf '%-44s %12s %12s %8s\n' "benchmark" "tasklane" "$1" "ratio"
+}

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# "Copy" items in execute mode against cp: one 512 MiB file, and a tree of 10,000 files of
+# 4 KiB in 100 folders copied with the mask "*" against cp -r. Targets are removed and the disk
+# is synced before each run, outside the timing; every figure is the median of RUNS runs.
+# Usage: bench/copy.sh   (BUILD_DIR=build RUNS=7 WORK_DIR=<folder on the disk to measure>)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+tasklane=${BUILD_DIR:-$root/build}/bin/tasklane
+runs=${RUNS:-7}
+[[ -x $tasklane ]] || { echo "no program at $tasklane (set BUILD_DIR)" >&2; exit 1; }
+work=$(mktemp -d "${WORK_DIR:-${TMPDIR:-/tmp}}/tasklane-copy-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# median <prepare> <command...>: runs prepare, then times the command; prints the median seconds.
+median() {
+  local prepare=$1 times=() i start end
+  shift
+  for ((i = 0; i < runs; i++)); do
+    eval "$prepare"
+    start=$EPOCHREALTIME
+    "$@" >/dev/null 2>&1
+    end=$EPOCHREALTIME
+    times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')")
+  done
+  printf '%s\n' "${times[@]}" | sort -g | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
+}
+
+row() {
+  awk -v l="$1" -v a="$2" -v b="$3" 'BEGIN { printf "%-40s %10.3f s %10.3f s %8.2f\n", l, a, b, a / b }'
+}
+
+# One "Copy" item as a script: source, target.
+script() {
+  printf 'Tasklane 3.0\r\nCopy %s\r\n\r\n%s\r\n0\r\n\r\n\r\n\r\nNormal\r\n' "$1" "$2"
+}
+
+run_tasklane() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$work" "$tasklane" -execute "$1"; }
+
+# (1) one big file
+head -c $((512 << 20)) /dev/urandom >"$work/big"
+script "$work/big" "$work/big.copy" >"$work/big.tln"
+big_tasklane=$(median "rm -f '$work/big.copy'; sync" run_tasklane "$work/big.tln")
+big_cp=$(median "rm -f '$work/big.copy'; sync" cp "$work/big" "$work/big.copy")
+cmp -s "$work/big" "$work/big.copy" || { echo "big file copied wrong" >&2; exit 1; }
+
+# (2) many small files
+mkdir "$work/tree"
+for ((d = 0; d < 100; d++)); do
+  mkdir "$work/tree/d$d"
+  for ((f = 0; f < 100; f++)); do
+    head -c 4096 /dev/urandom >"$work/tree/d$d/f$f"
+  done
+done
+script "$work/tree/*" "$work/out/" >"$work/tree.tln"
+tree_tasklane=$(median "rm -rf '$work/out'; sync" run_tasklane "$work/tree.tln")
+diff -r "$work/tree" "$work/out" >/dev/null || { echo "tree copied wrong" >&2; exit 1; }
+tree_cp=$(median "rm -rf '$work/out'; sync" cp -r "$work/tree" "$work/out")
+
+printf '%-40s %12s %12s %8s\n' "benchmark (median of $runs)" "tasklane" "cp" "ratio"
+row "one 512 MiB file" "$big_tasklane" "$big_cp"
+row "10,000 files of 4 KiB, mask * / cp -r" "$tree_tasklane" "$tree_cp"
