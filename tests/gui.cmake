@@ -1,1 +1,13 @@
-# Suites of this area.
+# Suites of this area: the windows on Qt's offscreen platform, and the program on an X server.
+find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+
+tasklane_test(tasklane_gui_tests SOURCES
+  gui/guitestmain.cpp
+  gui/test_okform.cpp
+  gui/test_progressform.cpp
+  gui/test_qtmessages.cpp
+  gui/test_qtpump.cpp
+  LIBS tasklane_gui Qt6::Test
+)
+target_compile_definitions(tasklane_gui_tests PRIVATE
+  TASKLANE_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")

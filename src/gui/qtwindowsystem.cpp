@@ -1,5 +1,44 @@
-#include "startup/windowsystem.h"
+#include "gui/qtwindowsystem.h"
+
+#include "common/utilities.h"
+#include "gui/okform.h"
+#include "platform/environment.h"
 #include "startup/windowsystemfactory.h"
 
-// The Qt windows are not built yet; every start uses the console.
-std::unique_ptr<WindowSystem> CreateWindowSystem(int&, char**) { return nullptr; }
+#include <QApplication>
+#include <QScreen>
+
+namespace {
+
+TRect primaryScreenWorkArea() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return TRect{0, 0, 1024, 768};
+    }
+    const QRect area = screen->availableGeometry();
+    return TRect{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+}
+
+} // namespace
+
+QtWindowSystem::QtWindowSystem(int& argc, char** argv)
+    : application_(std::make_unique<QApplication>(argc, argv)) {
+    QApplication::setApplicationName("Tasklane");
+    SetWorkAreaSource(primaryScreenWorkArea);
+}
+
+QtWindowSystem::~QtWindowSystem() {
+    SetWorkAreaSource(nullptr);
+    delete OkForm;
+}
+
+bool QtWindowSystem::runEditor(const std::string&) {
+    return false; // the editor window does not exist yet
+}
+
+std::unique_ptr<WindowSystem> CreateWindowSystem(int& argc, char** argv) {
+    if (!platform::displayAvailable()) {
+        return nullptr;
+    }
+    return std::make_unique<QtWindowSystem>(argc, argv);
+}

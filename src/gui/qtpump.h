@@ -1,0 +1,9 @@
+#pragma once
+#include "common/eventpump.h"
+
+// Waits through the Qt event loop, so the windows stay alive.
+class QtPump final : public EventPump {
+  public:
+    void processPendingEvents() override;
+    bool waitReadable(int fd, const std::function<bool()>& stop) override;
+};

@@ -1,0 +1,16 @@
+#pragma once
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QtWindowSystem;
+
+// The windows of the test program, made once by its main() on the offscreen platform.
+QtWindowSystem& Windows();
+
+// Runs `act` with the next modal window as soon as it is on screen (checked every 10 ms).
+void WhenModalShown(std::function<void(QWidget*)> act);
+
+// Saves a picture of the widget into the build folder, for people to look at; returns its path.
+QString SaveScreenshot(QWidget* widget, const QString& name);

@@ -1,0 +1,58 @@
+// Runs the window suites on Qt's offscreen platform: real widgets, no display needed.
+#include "gui/guitestenv.h"
+
+#include "common/data.h"
+#include "gui/qtwindowsystem.h"
+#include "run/progress.h"
+#include "startup/windowsystemfactory.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+QtWindowSystem* windows = nullptr;
+}
+
+QtWindowSystem& Windows() {
+    return *windows;
+}
+
+void WhenModalShown(std::function<void(QWidget*)> act) {
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act = std::move(act)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible()) {
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        act(modal);
+    });
+    poll->start(10);
+}
+
+QString SaveScreenshot(QWidget* widget, const QString& name) {
+    QDir().mkpath(TASKLANE_SCREENSHOT_DIR);
+    const QString path = QString(TASKLANE_SCREENSHOT_DIR) + "/" + name + ".png";
+    widget->grab().save(path);
+    return path;
+}
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    std::unique_ptr<WindowSystem> system = CreateWindowSystem(argc, argv);
+    windows = dynamic_cast<QtWindowSystem*>(system.get());
+    if (windows == nullptr) {
+        return 1;
+    }
+    Messages = &windows->messages();
+    ProgressForm = &windows->progress();
+    Pump = &windows->pump();
+    return RUN_ALL_TESTS();
+}
