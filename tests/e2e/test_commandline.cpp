@@ -202,3 +202,17 @@ TEST_F(CommandLine, CtrlCStopsTheRunAndASecondEndsIt) {
     EXPECT_FALSE(fs::exists(work / "after"));
     EXPECT_NE(result.out.find("Halting execution for 30000 msec..."), std::string::npos);
 }
+
+TEST_F(CommandLine, GaugeGoesToStandardErrorOnlyOnATerminal) {
+    const std::string path = writeScript(
+        "s.tln", script({item("MakeDir " + (work / "g1")), item("MakeDir " + (work / "g2"))}));
+    // script(1) gives the program a terminal; its output then holds both streams.
+    const auto result = ChildProcess({"/usr/bin/script", "-qec", program() + " -execute " + path,
+                                      "/dev/null"},
+                                     env)
+                            .wait();
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.out.find("Creating Directory " + (work / "g2") + "..."), std::string::npos);
+    EXPECT_NE(result.out.find("] 50%"), std::string::npos);
+    EXPECT_NE(result.out.find("] 100%"), std::string::npos);
+}
