@@ -4,5 +4,7 @@ tasklane_test(tasklane_process_tests SOURCES
   process/childprocess.cpp
   process/xserver.cpp
   process/test_processkill.cpp
+  process/test_endprocess.cpp
+  LIBS X11::X11
 )
 add_dependencies(tasklane_process_tests tl_waiter tl_xwindow tasklane-clipboard)

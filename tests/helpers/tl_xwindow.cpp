@@ -73,8 +73,8 @@ Atom atom(Display* display, const char* name) {
 
 void describe(Display* display, Spec& spec, int index) {
     const Window root = DefaultRootWindow(display);
-    spec.window = XCreateSimpleWindow(display, root, 10 + 50 * index, 20 + 40 * index, 200, 100,
-                                      0, 0, 0xFFFFFF);
+    spec.window = XCreateSimpleWindow(display, root, 10 + 50 * index, 20 + 40 * index, 200, 100, 0,
+                                      0, 0xFFFFFF);
     XSelectInput(display, spec.window, StructureNotifyMask | PropertyChangeMask);
     XSizeHints hints{};
     hints.flags = USPosition | USSize;
@@ -93,8 +93,8 @@ void describe(Display* display, Spec& spec, int index) {
     const long pid = ::getpid();
     XChangeProperty(display, spec.window, atom(display, "_NET_WM_PID"), XA_CARDINAL, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
-    const std::string typeName = spec.type == "utility" ? "_NET_WM_WINDOW_TYPE_UTILITY"
-                                                        : "_NET_WM_WINDOW_TYPE_NORMAL";
+    const std::string typeName =
+        spec.type == "utility" ? "_NET_WM_WINDOW_TYPE_UTILITY" : "_NET_WM_WINDOW_TYPE_NORMAL";
     const Atom type = atom(display, typeName.c_str());
     XChangeProperty(display, spec.window, atom(display, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&type), 1);

@@ -11,9 +11,9 @@
 class ChildProcess {
   public:
     struct Options {
-        std::string argv0;                                 // empty: the program path
+        std::string argv0;                                     // empty: the program path
         std::map<std::string, std::optional<std::string>> env; // nullopt removes a variable
-        std::optional<uid_t> uid;                          // run as this user (and its group)
+        std::optional<uid_t> uid;                              // run as this user (and its group)
         bool mergeStderr = false;
     };
 

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <grp.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -190,16 +190,16 @@ TEST_P(KillProcessName, ComparesTheFileNameIgnoringOnlyAsciiCase) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, KillProcessName,
-    ::testing::Values(
-        NameCase{"Exact", "TlCase#", "TlCase#", true},
-        NameCase{"Upper", "TlCase#", "TLCASE#", true},
-        NameCase{"Lower", "TlCase#", "tlcase#", true},
-        NameCase{"WithDot", "tlapp#.exe", "TlApp#.EXE", true},
-        NameCase{"NonAsciiLettersExact", "Tl\xC3\x84pfel#", "tl\xC3\x84PFEL#", true},
-        NameCase{"NonAsciiLettersNotFolded", "Tl\xC3\x84pfel#", "tl\xC3\xA4pfel#", false},
-        NameCase{"WithItsFolder", "TlCase#", "{dir}/TlCase#", false},
-        NameCase{"Prefix", "TlCase#", "TlCase", false},
-        NameCase{"Longer", "TlCase#", "TlCase#x", false}),
+    ::testing::Values(NameCase{"Exact", "TlCase#", "TlCase#", true},
+                      NameCase{"Upper", "TlCase#", "TLCASE#", true},
+                      NameCase{"Lower", "TlCase#", "tlcase#", true},
+                      NameCase{"WithDot", "tlapp#.exe", "TlApp#.EXE", true},
+                      NameCase{"NonAsciiLettersExact", "Tl\xC3\x84pfel#", "tl\xC3\x84PFEL#", true},
+                      NameCase{"NonAsciiLettersNotFolded", "Tl\xC3\x84pfel#", "tl\xC3\xA4pfel#",
+                               false},
+                      NameCase{"WithItsFolder", "TlCase#", "{dir}/TlCase#", false},
+                      NameCase{"Prefix", "TlCase#", "TlCase", false},
+                      NameCase{"Longer", "TlCase#", "TlCase#x", false}),
     [](const ::testing::TestParamInfo<NameCase>& info) { return info.param.label; });
 
 // Another user's instance of the program is skipped; the next one that may be signalled is

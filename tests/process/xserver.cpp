@@ -3,6 +3,8 @@
 #include "platform/desktop.h"
 #include "process/childprocess.h"
 
+#include <X11/Xlib.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -24,6 +26,39 @@ std::string findProgram(const std::string& name) {
         }
     }
     return {};
+}
+
+// Maps a probe window until the window manager has taken it in (set WM_STATE).
+bool windowManagerManagesNewWindows(std::chrono::steady_clock::time_point deadline) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    const Window probe =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+    XMapWindow(display, probe);
+    const Atom wmState = XInternAtom(display, "WM_STATE", False);
+    bool managed = false;
+    while (!managed && std::chrono::steady_clock::now() < deadline) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        managed = XGetWindowProperty(display, probe, wmState, 0, 2, False, wmState, &type, &format,
+                                     &count, &after, &data) == Success &&
+                  count > 0;
+        if (data != nullptr) {
+            XFree(data);
+        }
+        if (!managed) {
+            // A request that comes while it is still starting is dropped: ask again.
+            std::this_thread::sleep_for(50ms);
+            XMapWindow(display, probe);
+        }
+    }
+    XDestroyWindow(display, probe);
+    XCloseDisplay(display);
+    return managed;
 }
 
 bool windowManagerUp() {
@@ -83,8 +118,8 @@ XServer::XServer(bool withWindowManager) {
     }
     ChildProcess::Options options;
     options.env["DISPLAY"] = display_;
-    windowManager_ = std::make_unique<ChildProcess>(
-        openbox, std::vector<std::string>{"--sm-disable"}, options);
+    windowManager_ =
+        std::make_unique<ChildProcess>(openbox, std::vector<std::string>{"--sm-disable"}, options);
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (!windowManagerUp()) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -93,6 +128,11 @@ XServer::XServer(bool withWindowManager) {
             return;
         }
         std::this_thread::sleep_for(20ms);
+    }
+    // It announces itself before it manages windows; a window it has framed proves it does.
+    if (!windowManagerManagesNewWindows(deadline)) {
+        error_ = "openbox does not manage windows";
+        display_.clear();
     }
 }
 
