@@ -2,15 +2,15 @@
 
 #include <charconv>
 
-std::vector<std::string> splitLines(std::string_view text) {
-    std::vector<std::string> lines;
+std::vector<std::string_view> splitLineViews(std::string_view text) {
+    std::vector<std::string_view> lines;
     std::size_t start = 0;
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n) {
         const char c = text[i];
         if (c == '\r' || c == '\n') {
-            lines.emplace_back(text.substr(start, i - start));
+            lines.push_back(text.substr(start, i - start));
             i += (c == '\r' && i + 1 < n && text[i + 1] == '\n') ? 2 : 1;
             start = i;
         } else {
@@ -18,9 +18,14 @@ std::vector<std::string> splitLines(std::string_view text) {
         }
     }
     if (start < n) {
-        lines.emplace_back(text.substr(start));
+        lines.push_back(text.substr(start));
     }
     return lines;
+}
+
+std::vector<std::string> splitLines(std::string_view text) {
+    const auto views = splitLineViews(text);
+    return std::vector<std::string>(views.begin(), views.end());
 }
 
 std::string joinLinesCrLf(const std::vector<std::string>& lines) {

@@ -7,6 +7,8 @@
 // Splits text into lines at CR LF, a lone CR and a lone LF. A last line without a line end
 // counts; an empty text has no lines.
 std::vector<std::string> splitLines(std::string_view text);
+// The same as views into `text`, which must outlive them.
+std::vector<std::string_view> splitLineViews(std::string_view text);
 // Joins lines, each followed by CR LF.
 std::string joinLinesCrLf(const std::vector<std::string>& lines);
 

@@ -40,7 +40,7 @@ void applyOlderLayout(OlderLayout layout, std::string& filename, std::string& pa
 }
 
 // Fills an item from its eight lines; false for a group whose first line is blank.
-bool parseItem(const std::string* lines, TBatchItem& item) {
+bool parseItem(const std::string_view* lines, TBatchItem& item) {
     std::string t = trimControl(lines[0]);
     if (t.empty()) {
         return false;
@@ -49,7 +49,7 @@ bool parseItem(const std::string* lines, TBatchItem& item) {
     if (!item.Enabled) {
         t.erase(0, 1);
     }
-    std::string parameter = lines[2];
+    std::string parameter(lines[2]);
     item.Command = "Run";
     item.Filename = t;
     const std::string upper = asciiUpper(t);
@@ -70,7 +70,7 @@ bool parseItem(const std::string* lines, TBatchItem& item) {
     item.Max = lines[4];
     item.Min = lines[5];
     item.Wait = lines[6];
-    item.Priority = lines[7].empty() ? std::string("Normal") : lines[7];
+    item.Priority = lines[7].empty() ? std::string_view("Normal") : lines[7];
     return true;
 }
 
@@ -90,7 +90,7 @@ void appendLine(std::string& text, std::string_view line) {
 
 } // namespace
 
-TBatch parseScriptLines(const std::vector<std::string>& lines) {
+TBatch parseScriptLines(const std::vector<std::string_view>& lines) {
     TBatch batch;
     if (lines.empty()) {
         return batch;
@@ -111,7 +111,7 @@ ScriptLoadResult readScriptFile(const std::string& path, TBatch& batch) {
     if (platform::readWholeFile(path, text) != 0) {
         return ScriptLoadResult::Unreadable;
     }
-    const auto lines = splitLines(text);
+    const auto lines = splitLineViews(text);
     if (lines.empty() || !isScriptHeader(lines.front())) {
         return ScriptLoadResult::NotAScript;
     }

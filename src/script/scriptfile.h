@@ -15,7 +15,7 @@ enum class ScriptLoadResult { Loaded, Unreadable, NotAScript };
 bool isScriptHeader(std::string_view line);
 // The items of a script's lines (the header included as the first line). Lines after the last
 // whole group of eight are ignored; a group whose first line is blank is skipped.
-TBatch parseScriptLines(const std::vector<std::string>& lines);
+TBatch parseScriptLines(const std::vector<std::string_view>& lines);
 // Reads and parses a script file; `batch` is replaced only when the result is Loaded.
 ScriptLoadResult readScriptFile(const std::string& path, TBatch& batch);
 

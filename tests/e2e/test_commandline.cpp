@@ -26,7 +26,7 @@ std::string script(std::initializer_list<std::string> items) {
 }
 
 class CommandLine : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ::chmod(programDir.path().c_str(), 0755);
         ::chmod(work.path().c_str(), 0777);
@@ -60,9 +60,8 @@ TEST_F(CommandLine, ExecuteRunsTheScriptAndWritesNoSettings) {
     writeFile(work / "x.log", "");
     const auto result = run({"-execute", path});
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.out, "Creating Directory " + (work / "a/b") + "...\n" +
-                              "Deleting file(s) " + (work / "*.log") + "...\n" + (work / "x.log") +
-                              " deleted.\n");
+    EXPECT_EQ(result.out, "Creating Directory " + (work / "a/b") + "...\n" + "Deleting file(s) " +
+                              (work / "*.log") + "...\n" + (work / "x.log") + " deleted.\n");
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(fs::is_directory(work / "a/b"));
     EXPECT_FALSE(fs::exists(work / "off"));
@@ -109,14 +108,15 @@ const std::string notFound = "Tasklane: Batchfile not found!\n";
 const std::string needsDisplay = "Tasklane: the editor needs a display; to run a script without "
                                  "one, use: tasklane -execute <script.tln>\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, Starts,
-    testing::Values(StartCase{{"-execute", "<missing>"}, notFound},
-                    StartCase{{"-execute"}, notFound},
-                    StartCase{{"-execute", "<folder>"}, notFound},
-                    StartCase{{"-EDIT", "<missing>"}, notFound + needsDisplay},
-                    StartCase{{"<folder>"}, needsDisplay}, StartCase{{"<missing>"}, needsDisplay},
-                    StartCase{{"-other", "x"}, needsDisplay}, StartCase{{}, needsDisplay}));
+INSTANTIATE_TEST_SUITE_P(Arguments, Starts,
+                         testing::Values(StartCase{{"-execute", "<missing>"}, notFound},
+                                         StartCase{{"-execute"}, notFound},
+                                         StartCase{{"-execute", "<folder>"}, notFound},
+                                         StartCase{{"-EDIT", "<missing>"}, notFound + needsDisplay},
+                                         StartCase{{"<folder>"}, needsDisplay},
+                                         StartCase{{"<missing>"}, needsDisplay},
+                                         StartCase{{"-other", "x"}, needsDisplay},
+                                         StartCase{{}, needsDisplay}));
 
 TEST_F(CommandLine, BadScriptsAreReportedAndNothingRuns) {
     std::string junk(8192, '\0');
@@ -145,8 +145,13 @@ TEST_F(CommandLine, UnreadableScriptForAnOrdinaryUser) {
     if (::geteuid() != 0) {
         ASSERT_EQ(::chmod(path.c_str(), 0000), 0);
     }
-    auto args = std::vector<std::string>{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                                         "--clear-groups", program(), "-execute", path};
+    auto args = std::vector<std::string>{"/usr/bin/setpriv",
+                                         "--reuid=65534",
+                                         "--regid=65534",
+                                         "--clear-groups",
+                                         program(),
+                                         "-execute",
+                                         path};
     if (::geteuid() != 0) {
         args.erase(args.begin(), args.begin() + 4);
     }
@@ -186,9 +191,9 @@ TEST_F(CommandLine, ArgumentsAfterTheScriptFillTheTokens) {
 }
 
 TEST_F(CommandLine, CtrlCStopsTheRunAndASecondEndsIt) {
-    const std::string path = writeScript(
-        "s.tln", script({item("MakeDir " + (work / "before")),
-                         item("MakeDir " + (work / "after"), "30000")}));
+    const std::string path =
+        writeScript("s.tln", script({item("MakeDir " + (work / "before")),
+                                     item("MakeDir " + (work / "after"), "30000")}));
     ChildProcess child({program(), "-execute", path}, env);
     for (int i = 0; i < 500 && !fs::exists(work / "before"); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -207,10 +212,9 @@ TEST_F(CommandLine, GaugeGoesToStandardErrorOnlyOnATerminal) {
     const std::string path = writeScript(
         "s.tln", script({item("MakeDir " + (work / "g1")), item("MakeDir " + (work / "g2"))}));
     // script(1) gives the program a terminal; its output then holds both streams.
-    const auto result = ChildProcess({"/usr/bin/script", "-qec", program() + " -execute " + path,
-                                      "/dev/null"},
-                                     env)
-                            .wait();
+    const auto result =
+        ChildProcess({"/usr/bin/script", "-qec", program() + " -execute " + path, "/dev/null"}, env)
+            .wait();
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_NE(result.out.find("Creating Directory " + (work / "g2") + "..."), std::string::npos);
     EXPECT_NE(result.out.find("] 50%"), std::string::npos);

@@ -11,6 +11,10 @@
 
 namespace {
 
+TBatch parse(const std::vector<std::string>& lines) {
+    return parseScriptLines(std::vector<std::string_view>(lines.begin(), lines.end()));
+}
+
 // The lines of a script with one item whose first line is `first` and third line `third`.
 std::vector<std::string> oneItem(const std::string& first, const std::string& third = "",
                                  const std::string& priority = "Normal") {
@@ -61,7 +65,7 @@ class FirstLine : public testing::TestWithParam<FirstLineCase> {};
 
 TEST_P(FirstLine, GivesCommandTargetAndTick) {
     const auto& c = GetParam();
-    const TBatch batch = parseScriptLines(oneItem(c.first, c.third));
+    const TBatch batch = parse(oneItem(c.first, c.third));
     ASSERT_EQ(batch.size(), 1u);
     EXPECT_EQ(batch[0].Command, c.command);
     EXPECT_EQ(batch[0].Filename, c.filename);
@@ -103,28 +107,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ScriptGroups, WholeGroupsOnlyAndBlankFirstLinesSkipped) {
     std::vector<std::string> lines = {"Tasklane 3.0"};
-    EXPECT_TRUE(parseScriptLines(lines).empty());
+    EXPECT_TRUE(parse(lines).empty());
     for (int i = 0; i < 3; ++i) {
         const auto more = oneItem("prog" + std::to_string(i));
         lines.insert(lines.end(), more.begin() + 1, more.end());
     }
-    EXPECT_EQ(parseScriptLines(lines).size(), 3u);
+    EXPECT_EQ(parse(lines).size(), 3u);
     for (int extra = 1; extra <= 7; ++extra) {
         lines.push_back("Copy leftover");
-        EXPECT_EQ(parseScriptLines(lines).size(), 3u) << extra << " extra lines";
+        EXPECT_EQ(parse(lines).size(), 3u) << extra << " extra lines";
     }
     // A group whose first line is blank describes no action and is left out.
     std::vector<std::string> blank = {"Tasklane 3.0", " \t", "dir", "param", "0", "", "", "", ""};
     const auto after = oneItem("next");
     blank.insert(blank.end(), after.begin() + 1, after.end());
-    const TBatch batch = parseScriptLines(blank);
+    const TBatch batch = parse(blank);
     ASSERT_EQ(batch.size(), 1u);
     EXPECT_EQ(batch[0].Filename, "next");
 }
 
 TEST(ScriptGroups, OtherLinesAreTakenAsTheyStand) {
-    const TBatch batch = parseScriptLines(
-        {"Tasklane 3.0", "  tool  ", " /work dir ", " -a  -b ", "0500", "x", "X", " X", ""});
+    const TBatch batch =
+        parse({"Tasklane 3.0", "  tool  ", " /work dir ", " -a  -b ", "0500", "x", "X", " X", ""});
     ASSERT_EQ(batch.size(), 1u);
     const TBatchItem& i = batch[0];
     EXPECT_EQ(i.Filename, "tool"); // the target loses its blanks
@@ -135,7 +139,7 @@ TEST(ScriptGroups, OtherLinesAreTakenAsTheyStand) {
     EXPECT_EQ(i.Min, "X");
     EXPECT_EQ(i.Wait, " X");
     EXPECT_EQ(i.Priority, "Normal"); // an empty priority line reads as "Normal"
-    EXPECT_EQ(parseScriptLines(oneItem("tool", "", "idle"))[0].Priority, "idle");
+    EXPECT_EQ(parse(oneItem("tool", "", "idle"))[0].Priority, "idle");
 }
 
 // ---- writing -----------------------------------------------------------------------------
