@@ -5,6 +5,9 @@ tasklane_test(tasklane_process_tests SOURCES
   process/xserver.cpp
   process/test_processkill.cpp
   process/test_endprocess.cpp
+  process/scriptrun.cpp
+  process/test_clipboard.cpp
+  process/test_processitems_e2e.cpp
   LIBS X11::X11
 )
 add_dependencies(tasklane_process_tests tl_waiter tl_xwindow tasklane-clipboard)

@@ -1,0 +1,49 @@
+#include "process/childprocess.h"
+#include "process/scriptrun.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+
+using namespace std::chrono_literals;
+
+// "Kill Process" and "End Process" items of a script run headless.
+TEST(ProcessItems, ANameInAnExistingFolderIsLookedUpByItsFileName) {
+    TempDir dir;
+    const std::string name = "TlItem" + uniqueLetters(8);
+    const std::string path = copyHelper(dir, "tl_waiter", name);
+    ChildProcess waiter(path, {dir.file("record")});
+    ASSERT_EQ(waiter.readLine(10s), "ready");
+    const std::string elsewhere = "/no/such/folder/" + name;
+    writeScript(dir.file("run.tln"), {{"End Process", elsewhere}, {"Kill Process", path}});
+
+    auto tasklane = startTasklane(dir.file("run.tln"), "");
+    const auto output = tasklane->readAll(60s);
+    ASSERT_TRUE(output.has_value());
+    EXPECT_NE(output->find("Ending Process " + elsewhere +
+                           "...\n"
+                           "Process not found or access denied!\n"
+                           "Killing Process " +
+                           path + "...\n"),
+              std::string::npos)
+        << *output;
+    const auto status = waiter.waitExit(20s);
+    EXPECT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
+    EXPECT_EQ(readFileText(dir.file("record")), ""); // not asked to end: the folder was unknown
+}
+
+TEST(ProcessItems, EndProcessWithoutDisplayAsksTheProgramToEnd) {
+    TempDir dir;
+    const std::string name = "TlItem" + uniqueLetters(8);
+    ChildProcess waiter(copyHelper(dir, "tl_waiter", name), {dir.file("record")});
+    ASSERT_EQ(waiter.readLine(10s), "ready");
+    writeScript(dir.file("run.tln"), {{"End Process", name}});
+    auto tasklane = startTasklane(dir.file("run.tln"), "");
+    const auto output = tasklane->readAll(60s);
+    ASSERT_TRUE(output.has_value());
+    EXPECT_NE(output->find("Ending Process " + name + "...\n"), std::string::npos) << *output;
+    EXPECT_EQ(output->find("Process not found"), std::string::npos) << *output;
+    EXPECT_TRUE(waiter.waitExit(20s).has_value());
+    EXPECT_EQ(readFileText(dir.file("record")), "SIGTERM\n");
+}
