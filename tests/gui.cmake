@@ -11,3 +11,5 @@ tasklane_test(tasklane_gui_tests SOURCES
 )
 target_compile_definitions(tasklane_gui_tests PRIVATE
   TASKLANE_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+
+tasklane_test(tasklane_gui_e2e_tests SOURCES gui/test_executedisplay.cpp)

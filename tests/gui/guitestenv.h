@@ -1,4 +1,5 @@
 #pragma once
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -12,5 +13,5 @@ QtWindowSystem& Windows();
 // Runs `act` with the next modal window as soon as it is on screen (checked every 10 ms).
 void WhenModalShown(std::function<void(QWidget*)> act);
 
-// Saves a picture of the widget into the build folder, for people to look at; returns its path.
-QString SaveScreenshot(QWidget* widget, const QString& name);
+// Takes a picture of the widget and saves it into the build folder, for people to look at.
+QImage SaveScreenshot(QWidget* widget, const QString& name);

@@ -36,11 +36,11 @@ void WhenModalShown(std::function<void(QWidget*)> act) {
     poll->start(10);
 }
 
-QString SaveScreenshot(QWidget* widget, const QString& name) {
+QImage SaveScreenshot(QWidget* widget, const QString& name) {
     QDir().mkpath(TASKLANE_SCREENSHOT_DIR);
-    const QString path = QString(TASKLANE_SCREENSHOT_DIR) + "/" + name + ".png";
-    widget->grab().save(path);
-    return path;
+    const QImage picture = widget->grab().toImage();
+    picture.save(QString(TASKLANE_SCREENSHOT_DIR) + "/" + name + ".png");
+    return picture;
 }
 
 int main(int argc, char** argv) {

@@ -20,6 +20,10 @@ struct LayoutCase {
     int width, textTop, left, yes, no, cancel;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class OkFormLayoutRule : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(OkFormLayoutRule, PlacesThePartsFromTheLabel) {
@@ -141,6 +145,10 @@ struct KeyCase {
     Qt::KeyboardModifiers modifiers;
     std::uint8_t answer;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OkFormKeys : public ::testing::TestWithParam<KeyCase> {};
 

@@ -137,6 +137,10 @@ struct HeightCase {
     int linesAfterOneStatus;
 };
 
+void PrintTo(const HeightCase& c, std::ostream* os) {
+    *os << (c.showMess ? "messages" : "no messages");
+}
+
 class ProgressHeight : public ProgressFormTest, public ::testing::WithParamInterface<HeightCase> {};
 
 TEST_P(ProgressHeight, FollowsTheMessagesOption) {
@@ -166,6 +170,10 @@ struct PlaceCase {
     int storedLeft, storedTop;
     bool centred;
 };
+
+void PrintTo(const PlaceCase& c, std::ostream* os) {
+    *os << "stored " << c.storedLeft << "," << c.storedTop;
+}
 
 class ProgressPlace : public ProgressFormTest, public ::testing::WithParamInterface<PlaceCase> {};
 
@@ -235,6 +243,10 @@ struct GaugeCase {
     int maximum, position;
     int shownPosition, percent;
 };
+
+void PrintTo(const GaugeCase& c, std::ostream* os) {
+    *os << "max " << c.maximum << " position " << c.position;
+}
 
 class GaugePercent : public ::testing::TestWithParam<GaugeCase> {};
 
@@ -338,6 +350,10 @@ struct BlendCase {
     QRgb expected;
 };
 
+void PrintTo(const BlendCase& c, std::ostream* os) {
+    *os << "grey " << c.grey << " tint " << std::hex << c.tint;
+}
+
 class Blend : public ::testing::TestWithParam<BlendCase> {};
 
 TEST_P(Blend, MultipliesEveryByteAndTruncates) {
@@ -387,7 +403,7 @@ TEST_F(ProgressFormTest, Screenshot) {
     progress().addMemoLine("copied: /home/user/report.odt -> /media/usb/report.odt");
     AddStatus("Creating Directory /media/usb/archive...");
     QApplication::processEvents();
-    const QImage shot(SaveScreenshot(form(), "progressform"));
+    const QImage shot = SaveScreenshot(form(), "progressform");
     ASSERT_EQ(shot.size(), QSize(524, 210));
     EXPECT_EQ(shot.pixelColor(15 + 1 + 5, 1 + 13 + 9), BarColour); // inside the gauge's bar
 }
@@ -441,6 +457,10 @@ struct ClosingCase {
     bool showMess;
     bool visibleAfter;
 };
+
+void PrintTo(const ClosingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ClosingRule : public RunnerWithWindow, public ::testing::WithParamInterface<ClosingCase> {};
 

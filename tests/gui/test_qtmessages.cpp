@@ -38,6 +38,10 @@ struct MessageCase {
     const char* text;
 };
 
+void PrintTo(const MessageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MessageBoxes : public ::testing::TestWithParam<MessageCase> {};
 
 TEST_P(MessageBoxes, BoxWithCaptionIconAndText) {
