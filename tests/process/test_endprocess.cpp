@@ -30,6 +30,10 @@ std::vector<TWindowObject> windowsOf(pid_t pid) {
 
 enum class Desktop { Bare, Managed };
 
+void PrintTo(Desktop desktop, std::ostream* out) {
+    *out << (desktop == Desktop::Bare ? "no window manager" : "openbox");
+}
+
 std::string desktopName(const ::testing::TestParamInfo<Desktop>& info) {
     return info.param == Desktop::Bare ? "WithoutWindowManager" : "WithOpenbox";
 }

@@ -107,7 +107,16 @@ TEST(ProcessList, GetProcessIdIgnoresAsciiCaseAndGivesTheFirstOfEqualNames) {
 // Another user's program file cannot be read; its command line still names it.
 TEST(ProcessList, AnotherUsersProcessIsNamedByItsCommandLine) {
     if (::getuid() != 0) {
-        GTEST_SKIP() << "needs root to start a process of another user";
+        // An ordinary user already: pid 1, when it is another user's, shows the rule.
+        if (ownerOf(1) == ::getuid()) {
+            GTEST_SKIP() << "no process of another user to look at";
+        }
+        const std::string cmdline = readFileText("/proc/1/cmdline");
+        TProcesses processes;
+        processes.GetInfo();
+        ASSERT_EQ(processes.GetProcessIDAt(0), 1);
+        EXPECT_EQ(processes.GetProcessName(0), cmdline.substr(0, cmdline.find('\0')));
+        return;
     }
     TempDir dir;
     const std::string path = copyHelper(dir, "tl_waiter", "TlArgv" + uniqueLetters(8));
