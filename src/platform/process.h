@@ -29,8 +29,8 @@ std::string findProgram(const std::string& name);
 // The path made absolute against the current folder, without resolving links.
 std::string absolutePath(const std::string& path);
 
-// A started child process. One that is dropped before it was reaped is reaped in the
-// background when it ends, so it never stays behind as a zombie.
+// A started child process. One that is dropped before it was reaped is reaped in the background
+// when it ends, so it never stays behind as a zombie.
 class ChildProcess {
   public:
     ChildProcess() = default;

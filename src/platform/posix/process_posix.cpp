@@ -12,6 +12,7 @@
 #include <mutex>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -123,7 +124,7 @@ void reapInBackground(pid_t pid) {
     }
 }
 
-// ---- the child between fork and exec: async-signal-safe calls only ----
+// ---- the child until exec: plain system calls only ----
 
 void applyPriority(ProcessPriority priority) {
     switch (priority) {
@@ -150,27 +151,66 @@ void applyPriority(ProcessPriority priority) {
     }
 }
 
+struct ChildSetup {
+    const ProcessStart* start;
+    char* const* argv;
+    int errorPipe;
+};
+
 [[noreturn]] void failInChild(int errorPipe) {
     const int error = errno;
     [[maybe_unused]] const auto n = ::write(errorPipe, &error, sizeof error);
     ::_exit(127);
 }
 
-[[noreturn]] void runChild(const ProcessStart& start, char* const* argv, int errorPipe) {
+// The child shares this program's memory until exec(): it only reads what was prepared for
+// it and makes plain system calls. Its signal handlers are its own copy.
+extern "C" int runChild(void* arg) {
+    const auto& setup = *static_cast<const ChildSetup*>(arg);
+    // Handlers of this program mean nothing in the child; the signals the parent blocked
+    // around the start are let through again.
+    struct sigaction action {};
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (::sigaction(sig, nullptr, &action) == 0 && action.sa_handler != SIG_IGN &&
+            action.sa_handler != SIG_DFL) {
+            ::signal(sig, SIG_DFL);
+        }
+    }
+    ::signal(SIGPIPE, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::signal(SIGPIPE, SIG_DFL);
     // Nothing of this program's own (sockets, pipes, the X connection) reaches the child; the
     // error pipe is close-on-exec already. Older kernels lack the call: then only the
     // descriptors already marked stay behind.
     ::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC);
-    applyPriority(start.priority); // a refused change leaves the normal priority
-    if (!start.workingDir.empty() && ::chdir(start.workingDir.c_str()) != 0) {
-        failInChild(errorPipe);
+    applyPriority(setup.start->priority); // a refused change leaves the normal priority
+    if (!setup.start->workingDir.empty() && ::chdir(setup.start->workingDir.c_str()) != 0) {
+        failInChild(setup.errorPipe);
     }
-    ::execv(start.program.c_str(), argv);
-    failInChild(errorPipe);
+    ::execv(setup.start->program.c_str(), setup.argv);
+    failInChild(setup.errorPipe);
+}
+
+// The child runs on a stack of its own while this thread sleeps until it has executed the
+// program or given up (CLONE_VFORK); sharing the memory spares copying this program's page
+// tables for every start, which is most of the cost of a fork().
+pid_t cloneChild(ChildSetup& setup) {
+    constexpr std::size_t stackSize = 256 * 1024;
+    void* stack = ::mmap(nullptr, stackSize, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (stack == MAP_FAILED) {
+        return -1;
+    }
+    // No handler of this program may run in the child before it has reset them.
+    sigset_t all, previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t pid = ::clone(runChild, static_cast<char*>(stack) + stackSize,
+                              CLONE_VM | CLONE_VFORK | SIGCHLD, &setup);
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    ::munmap(stack, stackSize);
+    return pid;
 }
 
 // Zero when the child reached exec(), else the errno of what failed there.
@@ -217,9 +257,9 @@ ChildProcess::~ChildProcess() {
     release();
 }
 
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)), endFd_(std::exchange(other.endFd_, -1)),
-      reaped_(other.reaped_), exitCode_(other.exitCode_) {}
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept {
+    *this = std::move(other);
+}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     if (this != &other) {
@@ -239,8 +279,8 @@ void ChildProcess::release() {
     if (endFd_ >= 0) {
         ::close(endFd_);
     }
-    pid_ = -1;
     endFd_ = -1;
+    pid_ = -1;
 }
 
 std::optional<int> ChildProcess::exitCodeIfEnded() {
@@ -275,7 +315,7 @@ ChildProcess startProcess(const ProcessStart& start) {
     if (start.program.empty() || start.arguments.empty()) {
         return {};
     }
-    // Everything the child needs is prepared before fork(): after it only plain system calls.
+    // Everything the child needs is prepared here: it makes plain system calls only.
     std::vector<char*> argv;
     argv.reserve(start.arguments.size() + 1);
     for (const auto& argument : start.arguments) {
@@ -290,12 +330,10 @@ ChildProcess startProcess(const ProcessStart& start) {
     UniqueFd readEnd(pipeFds[0]);
     UniqueFd writeEnd(pipeFds[1]);
 
-    const pid_t pid = ::fork();
+    ChildSetup setup{&start, argv.data(), writeEnd.get()};
+    const pid_t pid = cloneChild(setup);
     if (pid < 0) {
         return {};
-    }
-    if (pid == 0) {
-        runChild(start, argv.data(), writeEnd.get());
     }
     writeEnd.reset();
 
