@@ -1,1 +1,7 @@
 # Suites of the settings store, placeholders and utilities.
+tasklane_test(tasklane_settings_tests SOURCES
+  unit/test_settings.cpp
+  unit/test_placeholders.cpp
+  unit/test_utilities.cpp
+  unit/test_atomicreplace.cpp
+)

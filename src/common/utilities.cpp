@@ -45,11 +45,15 @@ void MakeDirTree(const std::string& path) {
 }
 
 namespace {
-TRect headlessWorkArea() { return TRect{0, 0, 1024, 768}; }
+TRect headlessWorkArea() {
+    return TRect{0, 0, 1024, 768};
+}
 TRect (*workAreaSource)() = headlessWorkArea;
 } // namespace
 
-TRect GetWorkArea() { return workAreaSource(); }
+TRect GetWorkArea() {
+    return workAreaSource();
+}
 
 void SetWorkAreaSource(TRect (*source)()) {
     workAreaSource = source != nullptr ? source : headlessWorkArea;

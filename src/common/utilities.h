@@ -9,11 +9,11 @@ struct TRect {
 
 // Raised by MakeDirTree when a folder cannot be created.
 class MakeDirError : public std::runtime_error {
-public:
+  public:
     MakeDirError(const std::string& folder, int error);
     int error() const { return error_; }
 
-private:
+  private:
     int error_;
 };
 

@@ -20,7 +20,10 @@ int readWholeFile(const std::string& path, std::string& contents);
 
 // Replaces the file with `contents` atomically: a temporary file in the same folder is written,
 // flushed and renamed over the target, so a failure leaves the old file whole. The new file
-// keeps the mode of the file it replaces (0666 & ~umask for a new one). Returns 0 or an errno.
+// keeps the mode of the file it replaces (0666 & ~umask for a new one). Only a regular file that
+// could be written in place is replaced: EACCES for a read-only one (no owner write permission,
+// root included) or one this process may not write, EISDIR for a folder, EINVAL for anything
+// else. Returns 0 or an errno.
 int replaceFileAtomically(const std::string& path, const std::string& contents);
 
 enum class EntryType { File, Directory, Symlink, Other };
@@ -31,7 +34,7 @@ struct DirEntry {
 
 // An open folder, used to walk and change a tree without following links that appear in it.
 class Directory {
-public:
+  public:
     Directory() = default;
     ~Directory();
     Directory(Directory&& other) noexcept;
@@ -61,7 +64,7 @@ public:
     // True when the entry lacks the owner's write permission (the read-only attribute).
     bool entryIsReadOnly(const std::string& name) const;
 
-private:
+  private:
     explicit Directory(int fd, int error) : fd_(fd), error_(error) {}
     int fd_ = -1;
     int error_ = 0;

@@ -21,16 +21,23 @@ std::string fourDigits(int value) {
     return buffer;
 }
 
+// The environment cannot hold a name with "=" or NUL in it; looking one up would find the
+// wrong variable ("A=B" would match the entry "A=B=..." of variable A).
+bool isVariableName(std::string_view name) {
+    return !name.empty() &&
+           name.find_first_of(std::string_view("=\0", 2)) == std::string_view::npos;
+}
+
 } // namespace
 
 std::string expandPlaceholdersAt(const std::string& text, const platform::LocalTime& now,
                                  const std::vector<std::string>& arguments) {
     // The order matters: each step works on the result of the one before.
     const std::pair<std::string_view, std::string> dateTokens[] = {
-        {"%yyyy%", fourDigits(now.year)},     {"%yy%", twoDigits(now.year)},
-        {"%mm%", twoDigits(now.month)},       {"%mmm%", now.shortMonthName},
-        {"%ddd%", now.shortDayName},          {"%dd%", twoDigits(now.day)},
-        {"%hh%", twoDigits(now.hour)},        {"%nn%", twoDigits(now.minute)},
+        {"%yyyy%", fourDigits(now.year)}, {"%yy%", twoDigits(now.year)},
+        {"%mm%", twoDigits(now.month)},   {"%mmm%", now.shortMonthName},
+        {"%ddd%", now.shortDayName},      {"%dd%", twoDigits(now.day)},
+        {"%hh%", twoDigits(now.hour)},    {"%nn%", twoDigits(now.minute)},
         {"%ss%", twoDigits(now.second)},
     };
     std::string result = text;
@@ -70,7 +77,8 @@ std::string expandEnvironmentVariables(std::string_view text) {
         }
         out.append(text.substr(i, open - i));
         const std::string name(text.substr(open + 1, close - open - 1));
-        const auto value = name.empty() ? std::nullopt : platform::environmentVariable(name);
+        const auto value =
+            isVariableName(name) ? platform::environmentVariable(name) : std::nullopt;
         if (value) {
             out += *value;
             i = close + 1;

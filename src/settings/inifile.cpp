@@ -3,6 +3,8 @@
 #include "common/textlines.h"
 #include "platform/files.h"
 
+#include <cerrno>
+
 namespace {
 
 std::string_view trimBlanks(std::string_view s) {
@@ -70,6 +72,10 @@ Place locate(const std::vector<std::string>& lines, const std::string& section,
     return place;
 }
 
+bool hasLineEnd(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
 } // namespace
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {}
@@ -79,7 +85,11 @@ void IniFile::load() const {
         return;
     }
     std::string text;
-    if (platform::readWholeFile(path_, text) == 0) {
+    const int error = platform::readWholeFile(path_, text);
+    // A missing file reads as empty; any other failure forbids writing, so a file that could
+    // not be read is never replaced by the few keys the program knows.
+    unreadable_ = error != 0 && error != ENOENT;
+    if (error == 0) {
         lines_ = splitLines(text);
     }
     loaded_ = true;
@@ -99,6 +109,10 @@ std::optional<std::string> IniFile::readString(const std::string& section,
 bool IniFile::writeString(const std::string& section, const std::string& key,
                           const std::string& value) {
     load();
+    // A line end inside a value would start new lines (and could forge keys of its own).
+    if (unreadable_ || hasLineEnd(section) || hasLineEnd(key) || hasLineEnd(value)) {
+        return false;
+    }
     std::vector<std::string> lines = lines_;
     const Place place = locate(lines, section, key);
     const std::string entry = key + "=" + value;

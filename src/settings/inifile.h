@@ -7,19 +7,21 @@
 // line (adding the section or key at the end where missing) and replaces the file atomically,
 // so sections, keys and lines the program does not know stay where they are.
 class IniFile {
-public:
+  public:
     explicit IniFile(std::string path);
 
     const std::string& path() const { return path_; }
     // Section and key names compare with ASCII letter case ignored.
     std::optional<std::string> readString(const std::string& section, const std::string& key) const;
-    // Writes one key; false (and the file untouched) when the file cannot be replaced.
+    // Writes one key; false (and the file untouched) when the file cannot be replaced, could not
+    // be read, or the text holds a line end.
     bool writeString(const std::string& section, const std::string& key, const std::string& value);
 
-private:
+  private:
     void load() const;
 
     std::string path_;
     mutable std::vector<std::string> lines_;
     mutable bool loaded_ = false;
+    mutable bool unreadable_ = false;
 };

@@ -11,7 +11,6 @@
 #include <charconv>
 #include <memory>
 
-
 std::string ProgramFilesDir;
 bool Is64BitSystem = false;
 
@@ -54,7 +53,7 @@ bool readFlag(const char* section, const char* key, bool fallback) {
 
 // Writes keys in order until one fails; then every later write is skipped.
 class KeyWriter {
-public:
+  public:
     explicit KeyWriter(IniFile& file) : file_(file) {}
     KeyWriter& text(const char* section, const std::string& key, const std::string& value) {
         ok_ = ok_ && file_.writeString(section, key, value);
@@ -68,7 +67,7 @@ public:
     }
     bool ok() const { return ok_; }
 
-private:
+  private:
     IniFile& file_;
     bool ok_ = true;
 };
@@ -115,8 +114,8 @@ bool Reg_SaveConfig(const EditorPlace& editor) {
         return false;
     }
     const auto now = platform::localTimeNow();
-    const std::string version =
-        VersionInfo.ProductName + " " + VersionInfo.ProductVersion + " - " + VersionInfo.FileVersion;
+    const std::string version = VersionInfo.ProductName + " " + VersionInfo.ProductVersion + " - " +
+                                VersionInfo.FileVersion;
     KeyWriter w(*settings);
     w.text("Information", "Version", version)
         .number("Information", "VersionNumber", 400)
@@ -150,7 +149,9 @@ bool Reg_SaveConfig(const EditorPlace& editor) {
     return w.ok();
 }
 
-void Reg_Close() { settings.reset(); }
+void Reg_Close() {
+    settings.reset();
+}
 
 int Reg_ReadColumnWidth(int column, int current) {
     if (!settings) {
@@ -184,4 +185,6 @@ std::string Reg_GetSpecialFolder(int folderId) {
     }
 }
 
-IniFile* SettingsFile() { return settings.get(); }
+IniFile* SettingsFile() {
+    return settings.get();
+}

@@ -107,26 +107,37 @@ int replaceFileAtomically(const std::string& path, const std::string& contents) 
             return ENOENT;
         }
     }
-    const auto slash = target.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temporary = folder + "." + name + ".XXXXXX";
-    UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!fd.valid()) {
-        return errno;
-    }
+    // Only a regular file is replaced, and only one that could be written in place: the rename
+    // must neither bypass the read-only attribute (the owner's write permission, also for root)
+    // nor turn a device or pipe into a plain file.
     struct stat old {};
     mode_t mode = 0;
     if (::stat(target.c_str(), &old) == 0) {
         if (S_ISDIR(old.st_mode)) {
-            ::unlink(temporary.c_str());
             return EISDIR;
+        }
+        if (!S_ISREG(old.st_mode)) {
+            return EINVAL;
+        }
+        if ((old.st_mode & S_IWUSR) == 0 || ::access(target.c_str(), W_OK) != 0) {
+            return EACCES;
         }
         mode = old.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
+    }
+    const auto slash = target.find_last_of('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    // The temporary name is shortened so that a target name near the length limit still saves.
+    const std::string name =
+        (slash == std::string::npos ? target : target.substr(slash + 1)).substr(0, 200);
+    std::string temporary = folder + "." + name + ".XXXXXX";
+    UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!fd.valid()) {
+        return errno;
     }
     int error = 0;
     if (::fchmod(fd.get(), mode) != 0 || !writeAll(fd.get(), contents.data(), contents.size()) ||
@@ -278,9 +289,13 @@ bool isReadOnly(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
 }
 
-bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool removeFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0;
+}
 
-int makeDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno; }
+int makeDirectory(const std::string& path) {
+    return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+}
 
 // Copies a regular file to a new name that must not exist yet, keeping its mode and times.
 static int copyToNewFile(const std::string& from, const std::string& to) {
