@@ -208,3 +208,20 @@ TEST(EndProcessWithoutDisplay, ProgramGetsSigterm) {
         ::setenv("DISPLAY", previous.c_str(), 1);
     }
 }
+
+// Errors of the display end a call, never the program.
+TEST(DesktopSession, DisplayErrorsNeverEndTheProgram) {
+    auto server = std::make_unique<XServer>(false);
+    ASSERT_FALSE(server->display().empty()) << server->error();
+    const platform::DesktopSession session;
+    ASSERT_TRUE(session.isOpen());
+    const std::uint32_t noSuchWindow = 0x1fffff0;
+    EXPECT_FALSE(session.traits(noSuchWindow).acceptsCloseRequest);
+    EXPECT_FALSE(session.requestClose(noSuchWindow));
+    EXPECT_TRUE(session.isOpen());
+
+    server.reset(); // the display goes away under the open session
+    EXPECT_TRUE(session.topLevelWindows().empty());
+    EXPECT_FALSE(session.isOpen());
+    EXPECT_FALSE(session.requestClose(noSuchWindow));
+}
