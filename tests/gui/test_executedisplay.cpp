@@ -133,7 +133,8 @@ std::pair<int, int> rootSize(const std::string& display) {
 
 // Starts the program with only the given display to talk to and a home of its own.
 pid_t startProgram(const std::string& program, const std::vector<std::string>& args,
-                   const std::string& display, const TempDir& home) {
+                   const std::string& display, const TempDir& home,
+                   const std::string& stdoutFile = "") {
     std::vector<std::string> env;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string variable(*entry);
@@ -163,6 +164,9 @@ pid_t startProgram(const std::string& program, const std::vector<std::string>& a
             cenv.push_back(e.data());
         }
         cenv.push_back(nullptr);
+        if (!stdoutFile.empty() && std::freopen(stdoutFile.c_str(), "w", stdout) == nullptr) {
+            ::_exit(126);
+        }
         ::execve(program.c_str(), cargv.data(), cenv.data());
         ::_exit(127);
     }
@@ -243,5 +247,29 @@ INSTANTIATE_TEST_SUITE_P(Settings, ExecuteOnDisplay,
                                            DisplayCase{"WithoutMessages", "ShowMess=0\r\n", 72},
                                            DisplayCase{"WithoutProgress", "ShowProgress=0\r\n", 0}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+int waitForExit(pid_t pid) {
+    int status = -1;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ExecuteWithStaleDisplay, RunsHeadlessInsteadOfFailing) {
+    TempDir temp;
+    const std::string program = temp / "tasklane";
+    std::filesystem::copy_file(TASKLANE_BINARY, program);
+    writeFile(temp / "run.tln", "Tasklane 3.0\r\n" + item("MakeDir " + temp / "made", ""));
+    // A display number nothing listens on.
+    std::string display = ":217";
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + display.substr(1))) {
+        display = ":" + std::to_string(std::stoi(display.substr(1)) + 1);
+    }
+    const pid_t pid =
+        startProgram(program, {"-execute", temp / "run.tln"}, display, temp, temp / "out.txt");
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(waitForExit(pid), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(temp / "made"));
+    EXPECT_EQ(readFile(temp / "out.txt"), "Creating Directory " + temp / "made" + "...\n");
+}
 
 } // namespace
