@@ -8,7 +8,7 @@ class ProgressSink;
 // The windows of a start with a display. The Qt library provides them; a start without a
 // display uses the console instead.
 class WindowSystem {
-public:
+  public:
     virtual ~WindowSystem() = default;
     virtual MessageSink& messages() = 0;
     virtual ProgressSink& progress() = 0;
