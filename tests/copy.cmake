@@ -1,1 +1,6 @@
-# Suites of this area.
+# Suites of the copy engine.
+tasklane_test(tasklane_copy_tests SOURCES
+  copy/test_filecopy.cpp
+  copy/test_copyengine.cpp
+  copy/test_copy_e2e.cpp
+)

@@ -29,8 +29,8 @@ FileCopyResult copyFileAt(const Directory& sourceFolder, const std::string& sour
 // True when the entry is a folder, following a link (a link to a folder counts).
 bool isFolderAt(const Directory& folder, const std::string& name);
 
-// Switches the kernel's copy paths (clone, copy_file_range) on or off; off copies through the
-// buffer only. For tests of that path.
-void setKernelCopyAllowed(bool allowed);
+// Switches the kernel's fast paths (clone, copy_file_range, unnamed temporary files) on or off;
+// off takes the way every system offers: the buffer and a named temporary file. For tests.
+void setFastPathsAllowed(bool allowed);
 
 } // namespace platform

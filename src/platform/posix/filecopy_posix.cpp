@@ -21,7 +21,7 @@
 namespace platform {
 namespace {
 
-std::atomic<bool> kernelCopyAllowed{true};
+std::atomic<bool> fastPathsAllowed{true};
 
 // The kernel's answer for one pair of file systems is the same for every file, so a refusal is
 // asked once and then remembered.
@@ -74,17 +74,57 @@ std::string temporaryName() {
     return name;
 }
 
-// A new, empty temporary file in the folder; `name` receives its name.
+// A new, empty file in the target folder that no name points at yet, so that nothing is left
+// behind when the copy fails (or the program dies). Where the file system cannot make such a
+// file, a hidden temporary name stands in; `name` then holds it.
 UniqueFd createTemporary(int folderFd, std::string& name) {
+    name.clear();
+    UniqueFd fd;
+    if (fastPathsAllowed) {
+        fd.reset(::openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+        if (fd.valid() || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
+            return fd;
+        }
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = temporaryName();
-        UniqueFd fd(
-            ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        fd.reset(::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (fd.valid() || errno != EEXIST) {
             return fd;
         }
     }
     return UniqueFd();
+}
+
+// Gives the unnamed file a name in the folder; fails with EEXIST when the name is taken.
+bool linkUnnamed(int fd, int folderFd, const std::string& name) {
+    static bool emptyPathAllowed = true; // older kernels keep this to privileged processes
+    if (emptyPathAllowed) {
+        if (::linkat(fd, "", folderFd, name.c_str(), AT_EMPTY_PATH) == 0) {
+            return true;
+        }
+        if (errno != ENOENT && errno != EPERM) {
+            return false;
+        }
+        emptyPathAllowed = false;
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), folderFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Names the finished unnamed file with a temporary name, for a rename over an existing target.
+bool nameUnnamed(int fd, int folderFd, std::string& name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = temporaryName();
+        if (linkUnnamed(fd, folderFd, name)) {
+            return true;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    name.clear();
+    return false;
 }
 
 bool writeAllAt(int fd, const char* data, std::size_t size, off_t offset) {
@@ -112,7 +152,7 @@ class DataCopy {
 
     // True when the kernel cloned the whole file.
     bool cloned() {
-        if (!kernelCopyAllowed || cloneRefusals.refused(devices_)) {
+        if (!fastPathsAllowed || cloneRefusals.refused(devices_)) {
             return false;
         }
         if (::ioctl(out_, FICLONE, in_) == 0) {
@@ -135,7 +175,7 @@ class DataCopy {
     // Copies in the kernel as far as it will go. True when it reached `end` (or the end of the
     // file); otherwise `offset` is where the buffer takes over.
     bool kernelRange(off_t& offset, off_t end) {
-        if (!kernelCopyAllowed || rangeRefusals.refused(devices_)) {
+        if (!fastPathsAllowed || rangeRefusals.refused(devices_)) {
             return false;
         }
         constexpr std::size_t chunk = std::size_t{1} << 30;
@@ -236,7 +276,9 @@ FileCopyResult copyData(int in, const struct stat& source, int out, dev_t target
 
 // The checks on an existing target, made before anything is written.
 FileCopyResult checkTarget(int folderFd, const std::string& name, const struct stat& source,
-                           struct stat& target, bool& isLink) {
+                           bool& exists, bool& isLink) {
+    struct stat target {};
+    exists = false;
     isLink = false;
     if (name.empty()) {
         return FileCopyResult::TargetNotCreated;
@@ -244,6 +286,7 @@ FileCopyResult checkTarget(int folderFd, const std::string& name, const struct s
     if (::fstatat(folderFd, name.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0) {
         return errno == ENOENT ? FileCopyResult::Copied : FileCopyResult::TargetNotCreated;
     }
+    exists = true;
     if (S_ISLNK(target.st_mode)) {
         isLink = true;
         if (::fstatat(folderFd, name.c_str(), &target, 0) != 0) {
@@ -276,8 +319,10 @@ std::string linkTarget(int folderFd, const std::string& name) {
 
 // Writes the open source into a temporary file of the target folder, then renames it over the
 // target name.
-FileCopyResult writeTarget(int in, const struct stat& source, int folderFd,
-                           const std::string& name) {
+// Writes the open source into a temporary file of the target folder, which then takes the
+// target's name: a new name is linked, an existing target is replaced by a rename.
+FileCopyResult writeTarget(int in, const struct stat& source, int folderFd, const std::string& name,
+                           bool targetExists) {
     std::string temporary;
     UniqueFd out = createTemporary(folderFd, temporary);
     if (!out.valid()) {
@@ -287,14 +332,25 @@ FileCopyResult writeTarget(int in, const struct stat& source, int folderFd,
     FileCopyResult result = ::fstat(out.get(), &created) == 0
                                 ? copyData(in, source, out.get(), created.st_dev)
                                 : FileCopyResult::WriteFailed;
-    if (::close(out.release()) != 0 && result == FileCopyResult::Copied) {
-        result = FileCopyResult::WriteFailed; // some file systems report lost data only here
+    bool linked = false;
+    if (result == FileCopyResult::Copied && temporary.empty()) {
+        linked = !targetExists && linkUnnamed(out.get(), folderFd, name);
+        if (!linked && !nameUnnamed(out.get(), folderFd, temporary)) {
+            result = FileCopyResult::TargetNotCreated;
+        }
     }
-    if (result == FileCopyResult::Copied &&
+    // Some file systems report lost data only when the file is closed.
+    if (::close(out.release()) != 0 && result == FileCopyResult::Copied) {
+        result = FileCopyResult::WriteFailed;
+        if (linked) {
+            ::unlinkat(folderFd, name.c_str(), 0);
+        }
+    }
+    if (result == FileCopyResult::Copied && !linked &&
         ::renameat(folderFd, temporary.c_str(), folderFd, name.c_str()) != 0) {
         result = FileCopyResult::TargetNotCreated;
     }
-    if (result != FileCopyResult::Copied) {
+    if (result != FileCopyResult::Copied && !temporary.empty()) {
         ::unlinkat(folderFd, temporary.c_str(), 0);
     }
     return result;
@@ -302,9 +358,8 @@ FileCopyResult writeTarget(int in, const struct stat& source, int folderFd,
 
 FileCopyResult copyOpenSource(int in, const struct stat& source, int targetFolderFd,
                               const std::string& targetName) {
-    struct stat target {};
-    bool isLink = false;
-    const FileCopyResult check = checkTarget(targetFolderFd, targetName, source, target, isLink);
+    bool exists = false, isLink = false;
+    const FileCopyResult check = checkTarget(targetFolderFd, targetName, source, exists, isLink);
     if (check != FileCopyResult::Copied) {
         return check;
     }
@@ -320,9 +375,9 @@ FileCopyResult copyOpenSource(int in, const struct stat& source, int targetFolde
         if (!folderFd.valid()) {
             return FileCopyResult::TargetNotCreated;
         }
-        return writeTarget(in, source, folderFd.get(), resolved.substr(slash + 1));
+        return writeTarget(in, source, folderFd.get(), resolved.substr(slash + 1), true);
     }
-    return writeTarget(in, source, targetFolderFd, targetName);
+    return writeTarget(in, source, targetFolderFd, targetName, exists);
 }
 
 FileCopyResult copyTo(int sourceFolderFd, const std::string& sourceName, int targetFolderFd,
@@ -363,8 +418,8 @@ bool isFolderAt(const Directory& folder, const std::string& name) {
     return ::fstatat(folder.fd(), name.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
-void setKernelCopyAllowed(bool allowed) {
-    kernelCopyAllowed = allowed;
+void setFastPathsAllowed(bool allowed) {
+    fastPathsAllowed = allowed;
 }
 
 } // namespace platform

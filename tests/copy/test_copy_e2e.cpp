@@ -1,0 +1,66 @@
+#include "common/textlines.h"
+#include "copy/copytestsupport.h"
+#include "script/scriptfile.h"
+#include "support/process.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+TBatchItem copyItem(const std::string& source, const std::string& target) {
+    TBatchItem item;
+    item.Command = "Copy";
+    item.Filename = source;
+    item.Parameter = target;
+    item.Priority = "Normal";
+    item.Delay = "0";
+    item.Enabled = true;
+    return item;
+}
+
+// Runs a script with `tasklane -execute` and no display; its lines come on standard output.
+ProcessResult executeHeadless(const TempDir& dir, const TBatch& batch) {
+    const std::string script = dir / "copy.tln";
+    EXPECT_EQ(writeScriptFile(script, batch), 0);
+    auto environment = headlessEnvironment();
+    environment["HOME"] = dir.path();
+    environment["XDG_CONFIG_HOME"] = dir / "config";
+    ChildProcess child({TASKLANE_BINARY, "-execute", script}, environment);
+    return child.wait();
+}
+
+} // namespace
+
+TEST(CopyExecuteMode, LinesOnStandardOutput) {
+    TempDir dir;
+    makeFolder(dir / "src");
+    writeFile(dir / "src/one.txt", "1");
+    writeFile(dir / "src/two.log", "2");
+    makeFolder(dir / "dst");
+    writeFile(dir / "failed.txt", "word in the name");
+
+    const ProcessResult r =
+        executeHeadless(dir, {copyItem(dir / "failed.txt", dir / "out/copy.txt"),
+                              copyItem(dir / "src/*.txt", dir / "dst"),
+                              copyItem(dir / "missing", dir / "dst/missing")});
+
+    EXPECT_EQ(r.exitCode, 0);
+    const std::string m = dir / "missing";
+    EXPECT_THAT(splitLines(r.out),
+                ::testing::ElementsAreArray({
+                    "Copying " + dir / "failed.txt" + " to " + dir / "out/copy.txt" + "...",
+                    "Creating Directory " + dir / "out/" + "...",
+                    dir / "failed.txt" + " ... copied.",
+                    "Copying " + dir / "src/*.txt" + " to " + dir / "dst" + "...",
+                    dir / "src/one.txt" + " ... copied.",
+                    "Copying " + m + " to " + dir / "dst/missing" + "...",
+                    m + " missing or corrupted or opened for exclusive use",
+                    "failed to copy: " + m,
+                    "Execution failed :" + m + " -> " + dir / "dst/missing",
+                }))
+        << r.err;
+    EXPECT_EQ(readFile(dir / "out/copy.txt"), "word in the name");
+    EXPECT_EQ(treeOf(dir / "dst"), std::vector<std::string>{"one.txt"});
+    EXPECT_EQ(readFile(dir / "dst/one.txt"), "1");
+}

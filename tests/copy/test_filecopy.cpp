@@ -1,0 +1,222 @@
+#include "copy/copytestsupport.h"
+#include "platform/filecopy.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <sys/resource.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+
+using platform::FileCopyResult;
+
+namespace {
+
+// Runs each case once with the kernel's fast paths and once the plain way (buffer, named
+// temporary file).
+class FastOrPlain : public ::testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override { platform::setFastPathsAllowed(GetParam()); }
+    void TearDown() override { platform::setFastPathsAllowed(true); }
+    TempDir dir;
+};
+
+std::string pathName(const ::testing::TestParamInfo<bool>& p) {
+    return p.param ? "Fast" : "Plain";
+}
+
+class Sizes : public ::testing::TestWithParam<std::tuple<bool, std::size_t>> {
+  protected:
+    void SetUp() override { platform::setFastPathsAllowed(std::get<0>(GetParam())); }
+    void TearDown() override { platform::setFastPathsAllowed(true); }
+    TempDir dir;
+};
+
+} // namespace
+
+// Sizes around the buffer's edges; the copy is complete, gets new-file permissions and the
+// current time, and leaves no temporary file.
+TEST_P(Sizes, CopiesEveryByte) {
+    const auto [kernel, size] = GetParam();
+    const std::string data = patternBytes(size, static_cast<unsigned>(size));
+    writeFile(dir / "src", data);
+    ::chmod((dir / "src").c_str(), 0750);
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ::utimensat(AT_FDCWD, (dir / "src").c_str(), old, 0);
+    const std::time_t before = std::time(nullptr);
+
+    ASSERT_EQ(platform::copyFile(dir / "src", dir / "dst"), FileCopyResult::Copied);
+
+    EXPECT_EQ(readFile(dir / "dst"), data);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "dst").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~currentUmask());
+    EXPECT_GE(st.st_mtim.tv_sec, before - 1);
+    EXPECT_TRUE(leftovers(dir.path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AroundTheBuffer, Sizes,
+    ::testing::Combine(::testing::Bool(),
+                       ::testing::Values(std::size_t{0}, std::size_t{1}, std::size_t{524287},
+                                         std::size_t{524288}, std::size_t{524289},
+                                         std::size_t{3 * 524288 + 17})),
+    [](const auto& p) {
+        return std::string(std::get<0>(p.param) ? "Fast" : "Plain") + "_" +
+               std::to_string(std::get<1>(p.param));
+    });
+
+TEST_P(FastOrPlain, ReplacesALongerTargetWhole) {
+    writeFile(dir / "src", "short");
+    writeFile(dir / "dst", std::string(100000, 'x'));
+    ASSERT_EQ(platform::copyFile(dir / "src", dir / "dst"), FileCopyResult::Copied);
+    EXPECT_EQ(readFile(dir / "dst"), "short");
+}
+
+// Sizes are 64-bit: a sparse file past 2 GiB (and past 4 GiB) is copied whole, its data where
+// it was, and the copy keeps the holes instead of filling the disk.
+TEST_P(FastOrPlain, CopiesFilesPastFourGiBKeepingHoles) {
+    const off_t size = (off_t{4} << 30) + 12345;
+    const std::string head = patternBytes(70000, 3), middle = patternBytes(600000, 4),
+                      tail = patternBytes(999, 5);
+    const off_t middleAt = (off_t{2} << 30) - 300000; // straddles the 2 GiB mark
+    {
+        const int fd = ::open((dir / "big").c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, size), 0);
+        ASSERT_EQ(::pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+        ASSERT_EQ(::pwrite(fd, middle.data(), middle.size(), middleAt),
+                  static_cast<ssize_t>(middle.size()));
+        ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), size - off_t(tail.size())),
+                  static_cast<ssize_t>(tail.size()));
+        ::close(fd);
+    }
+    ASSERT_EQ(platform::copyFile(dir / "big", dir / "copy"), FileCopyResult::Copied);
+
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "copy").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, size);
+    EXPECT_LT(st.st_blocks * 512, off_t{64} << 20);
+    const int fd = ::open((dir / "copy").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    auto readAt = [&](off_t at, std::size_t n) {
+        std::string out(n, '\0');
+        out.resize(static_cast<std::size_t>(std::max<ssize_t>(0, ::pread(fd, out.data(), n, at))));
+        return out;
+    };
+    EXPECT_EQ(readAt(0, head.size()), head);
+    EXPECT_EQ(readAt(middleAt, middle.size()), middle);
+    EXPECT_EQ(readAt(size - off_t(tail.size()), tail.size()), tail);
+    EXPECT_EQ(readAt(off_t{3} << 30, 4096), std::string(4096, '\0'));
+    ::close(fd);
+}
+
+// A file whose size the kernel reports as 0 but which has content.
+TEST_P(FastOrPlain, CopiesFilesWithoutAKnownSize) {
+    std::string expected;
+    ASSERT_EQ(platform::readWholeFile("/proc/version", expected), 0);
+    ASSERT_FALSE(expected.empty());
+    ASSERT_EQ(platform::copyFile("/proc/version", dir / "version"), FileCopyResult::Copied);
+    EXPECT_EQ(readFile(dir / "version"), expected);
+}
+
+// Between two file systems, where the kernel may refuse to copy by itself.
+TEST_P(FastOrPlain, CopiesAcrossFileSystems) {
+    struct stat shm {
+    }, tmp{};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(dir.path().c_str(), &tmp) != 0 ||
+        shm.st_dev == tmp.st_dev || ::access("/dev/shm", W_OK) != 0) {
+        GTEST_SKIP() << "no second writable file system";
+    }
+    char pattern[] = "/dev/shm/tasklane-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string other = pattern;
+    const std::string data = patternBytes(1500000, 9);
+    writeFile(other + "/src", data);
+    for (int i = 0; i < 2; ++i) { // the second copy meets the remembered answer
+        const std::string name = "dst" + std::to_string(i);
+        EXPECT_EQ(platform::copyFile(other + "/src", dir / name), FileCopyResult::Copied);
+        EXPECT_EQ(readFile(dir / name), data);
+        EXPECT_EQ(platform::copyFile(dir / name, other + "/" + name), FileCopyResult::Copied);
+        EXPECT_EQ(readFile(other + "/" + name), data);
+    }
+    for (const auto& name : listFolder(other)) {
+        ::unlink((other + "/" + name).c_str());
+    }
+    ::rmdir(other.c_str());
+}
+
+// A write that fails half way (the file size limit) leaves the old target as it was, no file
+// under a new target's name and no temporary file.
+TEST_P(FastOrPlain, FailedWriteKeepsTheOldTarget) {
+    writeFile(dir / "src", patternBytes(3 << 20, 7));
+    writeFile(dir / "dst", "old contents");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1 << 20, 1 << 20};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const bool failedOld =
+            platform::copyFile(dir / "src", dir / "dst") == FileCopyResult::WriteFailed;
+        const bool failedNew =
+            platform::copyFile(dir / "src", dir / "new") == FileCopyResult::WriteFailed;
+        _exit(failedOld && failedNew ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readFile(dir / "dst"), "old contents");
+    EXPECT_FALSE(platform::pathExists(dir / "new"));
+    EXPECT_TRUE(leftovers(dir.path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FastOrPlain, ::testing::Bool(), pathName);
+
+TEST(FileCopyTargets, NeverTruncatesItsOwnSource) {
+    TempDir dir;
+    writeFile(dir / "a", "precious");
+    ASSERT_EQ(::link((dir / "a").c_str(), (dir / "hard").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "a").c_str(), (dir / "soft").c_str()), 0);
+    EXPECT_EQ(platform::copyFile(dir / "a", dir / "hard"), FileCopyResult::SameFile);
+    EXPECT_EQ(platform::copyFile(dir / "a", dir / "soft"), FileCopyResult::SameFile);
+    EXPECT_EQ(platform::copyFile(dir / "soft", dir / "a"), FileCopyResult::SameFile);
+    EXPECT_EQ(platform::copyFile(dir.path() + "/./a", dir / "a"), FileCopyResult::SameFile);
+    EXPECT_EQ(readFile(dir / "a"), "precious");
+}
+
+// A link as target is written through: the file it names gets the data, the link stays.
+TEST(FileCopyTargets, WritesThroughALink) {
+    TempDir dir;
+    makeFolder(dir / "real");
+    writeFile(dir / "src", "new");
+    writeFile(dir / "real/file", "old");
+    ASSERT_EQ(::symlink("real/file", (dir / "link").c_str()), 0);
+    ASSERT_EQ(platform::copyFile(dir / "src", dir / "link"), FileCopyResult::Copied);
+    EXPECT_TRUE(platform::isSymlink(dir / "link"));
+    EXPECT_EQ(readFile(dir / "real/file"), "new");
+    EXPECT_TRUE(leftovers(dir.path()).empty());
+    EXPECT_TRUE(leftovers(dir / "real").empty());
+}
+
+TEST(FileCopyTargets, RefusesWhatCannotBeCopied) {
+    TempDir dir;
+    writeFile(dir / "src", "data");
+    makeFolder(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+    writeFile(dir / "ro", "keep");
+    ::chmod((dir / "ro").c_str(), 0444);
+    ASSERT_EQ(::symlink("nowhere", (dir / "dangling").c_str()), 0);
+
+    EXPECT_EQ(platform::copyFile(dir / "missing", dir / "x"), FileCopyResult::SourceUnavailable);
+    EXPECT_EQ(platform::copyFile(dir / "folder", dir / "x"), FileCopyResult::SourceUnavailable);
+    EXPECT_EQ(platform::copyFile(dir / "pipe", dir / "x"), FileCopyResult::SourceUnavailable);
+    EXPECT_EQ(platform::copyFile(dir / "src", dir / "folder"), FileCopyResult::TargetNotCreated);
+    EXPECT_EQ(platform::copyFile(dir / "src", dir / "folder/"), FileCopyResult::TargetNotCreated);
+    EXPECT_EQ(platform::copyFile(dir / "src", dir / "no/such/x"), FileCopyResult::TargetNotCreated);
+    EXPECT_EQ(platform::copyFile(dir / "src", dir / "dangling"), FileCopyResult::TargetNotCreated);
+    // The read-only mark holds for root as well.
+    EXPECT_EQ(platform::copyFile(dir / "src", dir / "ro"), FileCopyResult::TargetNotCreated);
+    EXPECT_EQ(readFile(dir / "ro"), "keep");
+    EXPECT_FALSE(platform::pathExists(dir / "x"));
+    EXPECT_TRUE(leftovers(dir.path()).empty());
+}
