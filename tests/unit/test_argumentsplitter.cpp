@@ -9,6 +9,9 @@ struct SplitCase {
     std::string text;
     std::vector<std::string> words;
 };
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << '"' << c.name << '"';
+}
 
 class ArgumentSplitting : public testing::TestWithParam<SplitCase> {};
 

@@ -85,6 +85,9 @@ struct ParameterCase {
     std::string parameter;
     std::vector<std::string> arguments;
 };
+void PrintTo(const ParameterCase& c, std::ostream* os) {
+    *os << '"' << c.name << '"';
+}
 
 class ParameterReachesProgram : public LaunchTest,
                                 public testing::WithParamInterface<ParameterCase> {};
@@ -167,6 +170,9 @@ struct FailureCase {
     std::function<std::string(const TempFolder&)> target;
     std::function<std::string(const TempFolder&)> workingDir;
 };
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << '"' << c.name << '"';
+}
 
 class NothingStarts : public LaunchTest, public testing::WithParamInterface<FailureCase> {};
 
@@ -230,6 +236,9 @@ struct PriorityCase {
     // What the program must see, given what this user is allowed to do.
     std::function<std::pair<int, std::string>(int inheritedNice)> expected;
 };
+void PrintTo(const PriorityCase& c, std::ostream* os) {
+    *os << '"' << c.word << '"';
+}
 
 class PriorityWord : public LaunchTest, public testing::WithParamInterface<PriorityCase> {};
 
@@ -368,6 +377,9 @@ struct StopCase {
     const char* name;
     std::atomic<bool>* flag;
 };
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << '"' << c.name << '"';
+}
 
 class StopDuringWait : public LaunchTest, public testing::WithParamInterface<StopCase> {};
 

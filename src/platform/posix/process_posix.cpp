@@ -126,7 +126,11 @@ void reapInBackground(pid_t pid) {
 
 // ---- the child until exec: plain system calls only ----
 
-void applyPriority(ProcessPriority priority) {
+// The child runs on a stack the address sanitizer does not know; its bookkeeping there would
+// report false errors and stop the child before it could report its own failure.
+#define CHILD_CODE __attribute__((no_sanitize("address")))
+
+CHILD_CODE void applyPriority(ProcessPriority priority) {
     switch (priority) {
     case ProcessPriority::Idle: {
         const sched_param param{};
@@ -157,7 +161,7 @@ struct ChildSetup {
     int errorPipe;
 };
 
-[[noreturn]] void failInChild(int errorPipe) {
+[[noreturn]] CHILD_CODE void failInChild(int errorPipe) {
     const int error = errno;
     [[maybe_unused]] const auto n = ::write(errorPipe, &error, sizeof error);
     ::_exit(127);
@@ -165,7 +169,7 @@ struct ChildSetup {
 
 // The child shares this program's memory until exec(): it only reads what was prepared for
 // it and makes plain system calls. Its signal handlers are its own copy.
-extern "C" int runChild(void* arg) {
+extern "C" CHILD_CODE int runChild(void* arg) {
     const auto& setup = *static_cast<const ChildSetup*>(arg);
     // Handlers of this program mean nothing in the child; the signals the parent blocked
     // around the start are let through again.
