@@ -1,3 +1,4 @@
+#include "common/textlines.h"
 #include "common/utilities.h"
 #include "copy/copytestsupport.h"
 #include "platform/filecopy.h"
@@ -5,14 +6,13 @@
 #include "run/copyengine.h"
 #include "run/runner.h"
 #include "settings/config.h"
+#include "support/ordinaryuser.h"
 #include "support/recordingsinks.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <grp.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -482,16 +482,8 @@ ChildRun runAsUser(CopyItem& item, const std::string& source, const std::string&
     if (::pipe(fds) != 0) {
         return {};
     }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    const int status = runAsOrdinaryUser([&] {
         ::close(fds[0]);
-        if (::geteuid() == 0) {
-            const passwd* nobody = ::getpwnam("nobody");
-            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody ? nobody->pw_gid : 65534) != 0 ||
-                ::setuid(nobody ? nobody->pw_uid : 65534) != 0) {
-                _exit(125);
-            }
-        }
         if (before) {
             before();
         }
@@ -502,18 +494,15 @@ ChildRun runAsUser(CopyItem& item, const std::string& source, const std::string&
         for (const auto& line : item.progress.lines) {
             out += "L" + line + "\n";
         }
-        const char* p = out.data();
-        std::size_t left = out.size();
-        while (left > 0) {
-            const ssize_t n = ::write(fds[1], p, left);
+        for (std::size_t done = 0; done < out.size();) {
+            const ssize_t n = ::write(fds[1], out.data() + done, out.size() - done);
             if (n <= 0) {
-                break;
+                return 1;
             }
-            p += n;
-            left -= static_cast<std::size_t>(n);
+            done += static_cast<std::size_t>(n);
         }
-        _exit(0);
-    }
+        return 0;
+    });
     ::close(fds[1]);
     std::string text;
     char buffer[4096];
@@ -522,21 +511,14 @@ ChildRun runAsUser(CopyItem& item, const std::string& source, const std::string&
         text.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    EXPECT_EQ(status, 0) << "the child as an ordinary user";
     ChildRun result;
-    std::size_t start = 0;
-    bool first = true;
-    while (start < text.size()) {
-        const auto end = text.find('\n', start);
-        const std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (first) {
-            result.ok = line == "1";
-            first = false;
-        } else if (!line.empty()) {
-            (line[0] == 'W' ? result.workList : result.lines).push_back(line.substr(1));
+    const auto lines = splitLines(text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i == 0) {
+            result.ok = lines[i] == "1";
+        } else if (!lines[i].empty()) {
+            (lines[i][0] == 'W' ? result.workList : result.lines).push_back(lines[i].substr(1));
         }
     }
     return result;
