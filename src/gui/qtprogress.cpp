@@ -2,6 +2,7 @@
 
 #include "gui/pmgauge.h"
 #include "gui/progressform.h"
+#include "platform/clock.h"
 
 #include <QCoreApplication>
 
@@ -85,4 +86,8 @@ void QtProgress::addMemoLine(const std::string& text) {
     if (form_) {
         form_->addMemoLine(text);
     }
+}
+
+void QtProgress::pauseAfterHiding() {
+    platform::sleepMs(300); // no events are handled meanwhile, as with any blocking pause
 }

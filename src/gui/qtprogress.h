@@ -19,6 +19,7 @@ class QtProgress final : public ProgressSink {
     void bringToFront() override;
     void repaint() override;
     void hide() override;
+    void pauseAfterHiding() override;
     void close() override;
     void setGaugeMaximum(int maximum) override;
     void setGaugePosition(int position) override;

@@ -15,6 +15,9 @@ class ProgressSink {
     virtual void bringToFront() = 0;
     virtual void repaint() = 0;
     virtual void hide() = 0;
+    // The pause between hiding and closing at the end of a successful run: a window lingers a
+    // moment so the user sees it go; the console has nothing to wait for.
+    virtual void pauseAfterHiding() = 0;
     // Closing hides the window; the instance stays for the next run.
     virtual void close() = 0;
 

@@ -146,7 +146,7 @@ void applyClosingRule(bool fromCommandLine, bool success) {
     const bool closes = (fromCommandLine && success && Config.ShowProgress) || !Config.ShowMess;
     if (closes && ProgressForm != nullptr && ProgressForm->exists()) {
         ProgressForm->hide();
-        platform::sleepMs(300);
+        ProgressForm->pauseAfterHiding();
         ProgressForm->close();
     }
 }

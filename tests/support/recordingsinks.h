@@ -38,6 +38,7 @@ class RecordingProgress final : public ProgressSink {
     void bringToFront() override {}
     void repaint() override {}
     void hide() override { visible = false; }
+    void pauseAfterHiding() override {}
     void close() override {
         visible = false;
         ++closes;
