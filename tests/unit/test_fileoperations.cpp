@@ -1,5 +1,5 @@
 #include "run/fileoperations.h"
-#include "support/asuser.h"
+#include "support/ordinaryuser.h"
 #include "support/recordingsinks.h"
 #include "support/tempdir.h"
 

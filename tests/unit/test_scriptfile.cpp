@@ -2,7 +2,7 @@
 #include "script/batchdocument.h"
 #include "script/scriptfile.h"
 #include "settings/config.h"
-#include "support/asuser.h"
+#include "support/ordinaryuser.h"
 #include "support/recordingsinks.h"
 #include "support/tempdir.h"
 
