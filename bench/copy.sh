@@ -2,8 +2,8 @@
 # "Copy" items in execute mode against cp: one 512 MiB file, and a tree of 10,000 files of
 # 4 KiB in 100 folders copied with the mask "*" against cp -r. Targets are removed and the disk
 # is synced before each run, outside the timing; every figure is the median of RUNS runs.
-# A run of an empty script is timed too: execute mode's fixed cost (start-up, and the progress
-# window's 300 ms close after a successful run), which the "net" ratios leave out.
+# A run of an empty script is timed too: execute mode's fixed cost (start-up and shutdown),
+# which the "net" ratios leave out.
 # Usage: bench/copy.sh   (BUILD_DIR=build RUNS=7 WORK_DIR=<folder on the disk to measure>)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
