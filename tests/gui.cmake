@@ -13,3 +13,6 @@ target_compile_definitions(tasklane_gui_tests PRIVATE
   TASKLANE_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 
 tasklane_test(tasklane_gui_e2e_tests SOURCES gui/test_executedisplay.cpp)
+target_compile_definitions(tasklane_gui_e2e_tests PRIVATE
+  TASKLANE_WINDOWS_MODULE="$<TARGET_FILE:tasklane-windows>")
+add_dependencies(tasklane_gui_e2e_tests tasklane-windows)

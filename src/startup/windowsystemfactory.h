@@ -3,6 +3,12 @@
 
 class WindowSystem;
 
-// The windows for this start: null when no display can be reached (or the program was built
-// without them). Selected at build time: the Qt library or no windows at all.
+// The file of the windows module, beside the program. Built only with the Qt windows.
+inline constexpr const char* WindowsModuleName = "libtasklane-windows.so";
+// The function the windows module exports: creates the windows for this start.
+inline constexpr const char* WindowsModuleEntry = "tasklane_create_window_system";
+using WindowSystemEntry = WindowSystem* (*)(int& argc, char** argv);
+
+// The windows for this start: null when no display answers or no windows module is installed.
+// The toolkit is loaded only then, so a run without a display never pays for it.
 std::unique_ptr<WindowSystem> CreateWindowSystem(int& argc, char** argv);

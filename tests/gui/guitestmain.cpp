@@ -4,7 +4,6 @@
 #include "common/data.h"
 #include "gui/qtwindowsystem.h"
 #include "run/progress.h"
-#include "startup/windowsystemfactory.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,11 +45,8 @@ QImage SaveScreenshot(QWidget* widget, const QString& name) {
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::testing::InitGoogleTest(&argc, argv);
-    std::unique_ptr<WindowSystem> system = CreateWindowSystem(argc, argv);
-    windows = dynamic_cast<QtWindowSystem*>(system.get());
-    if (windows == nullptr) {
-        return 1;
-    }
+    const auto system = std::make_unique<QtWindowSystem>(argc, argv);
+    windows = system.get();
     Messages = &windows->messages();
     ProgressForm = &windows->progress();
     Pump = &windows->pump();

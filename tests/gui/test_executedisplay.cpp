@@ -188,15 +188,21 @@ void PrintTo(const DisplayCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// A copy of the program with its windows module, so that the settings file beside it is the
+// test's own.
+void copyProgramTo(const TempDir& folder) {
+    std::filesystem::copy_file(TASKLANE_BINARY, folder / "tasklane");
+    std::filesystem::copy_file(TASKLANE_WINDOWS_MODULE, folder / "libtasklane-windows.so");
+}
+
 class ExecuteOnDisplay : public ::testing::TestWithParam<DisplayCase> {};
 
 TEST_P(ExecuteOnDisplay, ProgressWindowDuringTheRunAndGoneAfterIt) {
     XServer x;
     ASSERT_FALSE(x.display().empty()) << "no X server";
     TempDir temp;
-    // A copy of the program, so that the settings file beside it is this test's own.
     const std::string program = temp / "tasklane";
-    std::filesystem::copy_file(TASKLANE_BINARY, program);
+    copyProgramTo(temp);
     if (*GetParam().options != 0) {
         writeFile(temp / "Tasklane.ini", std::string("[Options]\r\n") + GetParam().options);
     }
@@ -257,7 +263,7 @@ int waitForExit(pid_t pid) {
 TEST(ExecuteWithStaleDisplay, RunsHeadlessInsteadOfFailing) {
     TempDir temp;
     const std::string program = temp / "tasklane";
-    std::filesystem::copy_file(TASKLANE_BINARY, program);
+    copyProgramTo(temp);
     writeFile(temp / "run.tln", "Tasklane 3.0\r\n" + item("MakeDir " + temp / "made", ""));
     // A display number nothing listens on.
     std::string display = ":217";

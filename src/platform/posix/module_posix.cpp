@@ -1,0 +1,23 @@
+#include "platform/module.h"
+
+#include <dlfcn.h>
+
+namespace platform {
+
+void* loadModuleFunction(const std::string& path, const char* name, std::string& error) {
+    // The module stays loaded until the program ends.
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        const char* text = ::dlerror();
+        error = text != nullptr ? text : "cannot load " + path;
+        return nullptr;
+    }
+    void* function = ::dlsym(module, name);
+    if (function == nullptr) {
+        const char* text = ::dlerror();
+        error = text != nullptr ? text : std::string("no ") + name + " in " + path;
+    }
+    return function;
+}
+
+} // namespace platform
