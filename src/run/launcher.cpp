@@ -2,6 +2,7 @@
 
 #include "common/data.h"
 #include "common/eventpump.h"
+#include "common/textlines.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/wait.h"
@@ -11,18 +12,6 @@
 #include <string_view>
 
 namespace {
-
-// Control characters and blanks around the target are not part of it.
-std::string trimmed(std::string_view text) {
-    const auto isSpace = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-    while (!text.empty() && isSpace(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isSpace(text.back())) {
-        text.remove_suffix(1);
-    }
-    return std::string(text);
-}
 
 // Exact, case-sensitive words; anything else ("high" included) keeps the normal priority.
 platform::ProcessPriority priorityClass(const std::string& word) {
@@ -124,7 +113,7 @@ int waitForEnd(platform::ChildProcess& child) {
 int LaunchProgram(const std::string& FileName, const std::string& WorkingDir,
                   const std::string& Parameter, const std::string& Priority, bool Max, bool Min,
                   bool Wait) {
-    const std::string target = trimmed(FileName);
+    const std::string target = trimControl(FileName);
     const auto state = windowState(Max, Min);
     const std::string program = platform::findProgram(target);
     platform::ChildProcess child =
