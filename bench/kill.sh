@@ -90,5 +90,5 @@ for count in 1 "$targets"; do
 done
 printf 'Tasklane 3.0\r\n' >"$work/empty.tln"
 e=$(median_seconds "${headless[@]}" "$tasklane" -execute "$work/empty.tln")
-printf '%-44s %10.4f s   (start-up and the end-of-run pause, in every tasklane figure)\n' \
+printf '%-44s %10.4f s   (start-up, in every tasklane figure)\n' \
   "tasklane, empty script" "$e"
