@@ -36,7 +36,7 @@ void onTerminate(int) {
 
 enum class Show { Mapped, Hidden, Iconic };
 
-struct Spec {
+struct WindowPlan {
     std::string name = "window";
     bool acceptsDelete = true;
     Show show = Show::Mapped;
@@ -45,73 +45,73 @@ struct Spec {
     bool done = false;
 };
 
-Spec parse(const std::string& text) {
-    Spec spec;
+WindowPlan parse(const std::string& text) {
+    WindowPlan plan;
     std::istringstream in(text);
     std::string part;
     while (std::getline(in, part, ',')) {
         if (part.rfind("name=", 0) == 0) {
-            spec.name = part.substr(5);
+            plan.name = part.substr(5);
         } else if (part.rfind("type=", 0) == 0) {
-            spec.type = part.substr(5);
+            plan.type = part.substr(5);
         } else if (part == "delete" || part == "nodelete") {
-            spec.acceptsDelete = part == "delete";
+            plan.acceptsDelete = part == "delete";
         } else if (part == "mapped") {
-            spec.show = Show::Mapped;
+            plan.show = Show::Mapped;
         } else if (part == "hidden") {
-            spec.show = Show::Hidden;
+            plan.show = Show::Hidden;
         } else if (part == "iconic") {
-            spec.show = Show::Iconic;
+            plan.show = Show::Iconic;
         }
     }
-    return spec;
+    return plan;
 }
 
 Atom atom(Display* display, const char* name) {
     return XInternAtom(display, name, False);
 }
 
-void describe(Display* display, Spec& spec, int index) {
+void describe(Display* display, WindowPlan& plan, int index) {
     const Window root = DefaultRootWindow(display);
-    spec.window = XCreateSimpleWindow(display, root, 10 + 50 * index, 20 + 40 * index, 200, 100, 0,
+    plan.window = XCreateSimpleWindow(display, root, 10 + 50 * index, 20 + 40 * index, 200, 100, 0,
                                       0, 0xFFFFFF);
-    XSelectInput(display, spec.window, StructureNotifyMask | PropertyChangeMask);
+    XSelectInput(display, plan.window, StructureNotifyMask | PropertyChangeMask);
     XSizeHints hints{};
     hints.flags = USPosition | USSize;
     hints.x = 10 + 50 * index;
     hints.y = 20 + 40 * index;
     hints.width = 200;
     hints.height = 100;
-    XSetWMNormalHints(display, spec.window, &hints);
-    XStoreName(display, spec.window, spec.name.c_str());
-    XChangeProperty(display, spec.window, atom(display, "_NET_WM_NAME"),
+    XSetWMNormalHints(display, plan.window, &hints);
+    XStoreName(display, plan.window, plan.name.c_str());
+    XChangeProperty(display, plan.window, atom(display, "_NET_WM_NAME"),
                     atom(display, "UTF8_STRING"), 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(spec.name.data()),
-                    static_cast<int>(spec.name.size()));
+                    reinterpret_cast<const unsigned char*>(plan.name.data()),
+                    static_cast<int>(plan.name.size()));
     XClassHint classHint{const_cast<char*>("tl_xwindow"), const_cast<char*>("TlXWindow")};
-    XSetClassHint(display, spec.window, &classHint);
+    XSetClassHint(display, plan.window, &classHint);
     const long pid = ::getpid();
-    XChangeProperty(display, spec.window, atom(display, "_NET_WM_PID"), XA_CARDINAL, 32,
+    XChangeProperty(display, plan.window, atom(display, "_NET_WM_PID"), XA_CARDINAL, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
     const std::string typeName =
-        spec.type == "utility" ? "_NET_WM_WINDOW_TYPE_UTILITY" : "_NET_WM_WINDOW_TYPE_NORMAL";
+        plan.type == "utility" ? "_NET_WM_WINDOW_TYPE_UTILITY" : "_NET_WM_WINDOW_TYPE_NORMAL";
     const Atom type = atom(display, typeName.c_str());
-    XChangeProperty(display, spec.window, atom(display, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32,
+    XChangeProperty(display, plan.window, atom(display, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&type), 1);
-    if (spec.acceptsDelete) {
+    if (plan.acceptsDelete) {
         Atom deleteWindow = atom(display, "WM_DELETE_WINDOW");
-        XSetWMProtocols(display, spec.window, &deleteWindow, 1);
+        XSetWMProtocols(display, plan.window, &deleteWindow, 1);
     }
-    if (spec.show == Show::Iconic) {
+    if (plan.show == Show::Iconic) {
         XWMHints* wmHints = XAllocWMHints();
         wmHints->flags = StateHint;
         wmHints->initial_state = IconicState;
-        XSetWMHints(display, spec.window, wmHints);
+        XSetWMHints(display, plan.window, wmHints);
         XFree(wmHints);
     }
-    spec.done = spec.show == Show::Hidden;
-    if (spec.show != Show::Hidden) {
-        XMapWindow(display, spec.window);
+    plan.done = plan.show == Show::Hidden;
+    if (plan.show != Show::Hidden) {
+        XMapWindow(display, plan.window);
     }
 }
 
@@ -147,12 +147,12 @@ int main(int argc, char** argv) {
     if (display == nullptr) {
         return 3;
     }
-    std::vector<Spec> specs;
+    std::vector<WindowPlan> plans;
     for (int i = 2; i < argc; ++i) {
-        specs.push_back(parse(argv[i]));
+        plans.push_back(parse(argv[i]));
     }
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        describe(display, specs[i], static_cast<int>(i));
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+        describe(display, plans[i], static_cast<int>(i));
     }
     XFlush(display);
     const Atom protocols = atom(display, "WM_PROTOCOLS");
@@ -161,8 +161,8 @@ int main(int argc, char** argv) {
     for (;;) {
         if (!announced) {
             bool all = true;
-            for (const Spec& spec : specs) {
-                all = all && spec.done;
+            for (const WindowPlan& plan : plans) {
+                all = all && plan.done;
             }
             if (all) {
                 const char ready[] = "ready\n";
@@ -172,21 +172,21 @@ int main(int argc, char** argv) {
         }
         XEvent event;
         XNextEvent(display, &event);
-        for (Spec& spec : specs) {
-            if (event.xany.window != spec.window) {
+        for (WindowPlan& plan : plans) {
+            if (event.xany.window != plan.window) {
                 continue;
             }
-            if (event.type == MapNotify && spec.show == Show::Mapped) {
-                spec.done = true;
+            if (event.type == MapNotify && plan.show == Show::Mapped) {
+                plan.done = true;
             }
             // An iconified window counts once the window manager says so.
-            if (event.type == PropertyNotify && spec.show == Show::Iconic &&
-                wmState(display, spec.window) == IconicState) {
-                spec.done = true;
+            if (event.type == PropertyNotify && plan.show == Show::Iconic &&
+                wmState(display, plan.window) == IconicState) {
+                plan.done = true;
             }
             if (event.type == ClientMessage && event.xclient.message_type == protocols &&
                 static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow) {
-                record("delete " + spec.name);
+                record("delete " + plan.name);
                 XCloseDisplay(display);
                 return 0;
             }
