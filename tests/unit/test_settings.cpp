@@ -73,15 +73,6 @@ std::optional<std::string> valueIn(const std::string& text, const std::string& s
     return std::nullopt;
 }
 
-std::vector<std::string> entriesOf(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 const std::vector<std::string> kInformationKeys = {
     "[Information]", "Version=Tasklane 4 - 4.3.0.0", "VersionNumber=400",
     std::string("GetTasklaneAt=") + HomePageAddress, "Time=*"};
