@@ -22,7 +22,7 @@ std::string scriptText(const std::vector<RunItem>& items) {
     return text;
 }
 
-CommandResult executeHeadless(const TempFolder& dir, const std::string& script) {
+CommandResult executeHeadless(const TempDir& dir, const std::string& script) {
     return runCommand({TASKLANE_BINARY, "-execute", script},
                       {{"TASKLANE_PROBE_OUT", dir / "probe.out"},
                        {"XDG_CONFIG_HOME", dir / "config"},
@@ -31,7 +31,7 @@ CommandResult executeHeadless(const TempFolder& dir, const std::string& script) 
 }
 
 TEST(RunItemEndToEnd, StartsTheProgramAndReportsAMissingOne) {
-    TempFolder dir;
+    TempDir dir;
     std::filesystem::create_directory(dir / "work");
     const std::string missing = dir / "no-such-program";
     writeWhole(dir / "batch.tln",
@@ -54,7 +54,7 @@ TEST(RunItemEndToEnd, StartsTheProgramAndReportsAMissingOne) {
 }
 
 TEST(RunItemEndToEnd, BadWorkingFolderIsARunError) {
-    TempFolder dir;
+    TempDir dir;
     writeWhole(dir / "batch.tln",
                scriptText({{ProbeProgram, dir / "missing folder", "", "Normal", "X"}}));
     const auto run = executeHeadless(dir, dir / "batch.tln");

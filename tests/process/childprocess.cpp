@@ -151,20 +151,8 @@ std::optional<int> waitForChild(pid_t pid, std::chrono::milliseconds timeout) {
     }
 }
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tlproc-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) {
-        path_ = pattern;
-    }
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 std::string copyHelper(const TempDir& dir, const std::string& helper, const std::string& name) {
-    const std::string target = dir.file(name);
+    const std::string target = (dir / name);
     std::filesystem::copy_file(std::string(TASKLANE_TEST_HELPERS) + "/" + helper, target);
     std::filesystem::permissions(target, std::filesystem::perms(0755));
     return target;
@@ -177,11 +165,4 @@ std::string uniqueLetters(std::size_t count) {
         letters.push_back(static_cast<char>('a' + random() % 26));
     }
     return letters;
-}
-
-std::string readFileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }

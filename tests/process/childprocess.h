@@ -1,4 +1,6 @@
 #pragma once
+#include "support/tempdir.h"
+
 #include <chrono>
 #include <map>
 #include <optional>
@@ -43,23 +45,8 @@ class ChildProcess {
 // Waits for a child (of this process) to end; its wait status, nullopt after `timeout`.
 std::optional<int> waitForChild(pid_t pid, std::chrono::milliseconds timeout);
 
-// A fresh folder under the temporary folder, removed with everything in it when the object goes.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
-
 // A copy of a test helper program under a name of its own, so that a look-up by name finds
 // only what this test started.
 std::string copyHelper(const TempDir& dir, const std::string& helper, const std::string& name);
 // Letters only, different for every call.
 std::string uniqueLetters(std::size_t count);
-std::string readFileText(const std::string& path);

@@ -24,7 +24,7 @@ std::vector<pid_t> adoptedHolders() {
         }
         std::error_code error;
         const auto exe = std::filesystem::read_symlink(entry.path() / "exe", error);
-        const std::string stat = readFileText(entry.path() / "stat");
+        const std::string stat = readFile(entry.path() / "stat");
         const auto afterName = stat.rfind(')');
         if (error || exe.filename() != "tasklane-clipboard" || afterName == std::string::npos) {
             continue;
@@ -72,16 +72,16 @@ TEST_F(TextToClipboard, TextStaysAfterTheRunAndTheNextRunReplacesIt) {
     ASSERT_FALSE(server->display().empty()) << server->error();
     const std::string display = server->display();
 
-    writeScript(dir_.file("first.tln"), {{"Text to Clipboard", Text}});
-    runToTheEnd(dir_.file("first.tln"), display);
+    writeScript((dir_ / "first.tln"), {{"Text to Clipboard", Text}});
+    runToTheEnd((dir_ / "first.tln"), display);
     const auto firstHolders = adoptedHolders();
     ASSERT_EQ(firstHolders.size(), 1u);
     EXPECT_EQ(clipboardAs(display, "UTF8_STRING"), Text);
     EXPECT_EQ(clipboardAs(display, "STRING"), "h\xE9llo w\xF6rld");
     EXPECT_EQ(clipboardAs(display, "TARGETS"), "TARGETS\nUTF8_STRING\nSTRING\nTEXT\nTIMESTAMP\n");
 
-    writeScript(dir_.file("second.tln"), {{"Text to Clipboard", "second text"}});
-    runToTheEnd(dir_.file("second.tln"), display);
+    writeScript((dir_ / "second.tln"), {{"Text to Clipboard", "second text"}});
+    runToTheEnd((dir_ / "second.tln"), display);
     const auto ended = waitForChild(firstHolders[0], 10s);
     EXPECT_TRUE(ended && WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0)
         << "the first holder is still there";
@@ -100,8 +100,8 @@ TEST_F(TextToClipboard, TextStaysAfterTheRunAndTheNextRunReplacesIt) {
 }
 
 TEST_F(TextToClipboard, HeadlessRunSaysThereIsNoDisplay) {
-    writeScript(dir_.file("clip.tln"), {{"Text to Clipboard", Text}});
-    auto tasklane = startTasklane(dir_.file("clip.tln"), "");
+    writeScript((dir_ / "clip.tln"), {{"Text to Clipboard", Text}});
+    auto tasklane = startTasklane((dir_ / "clip.tln"), "");
     const auto output = tasklane->readAll(60s);
     ASSERT_TRUE(output.has_value());
     EXPECT_NE(output->find("Copying text \"" + Text +

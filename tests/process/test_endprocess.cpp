@@ -50,7 +50,7 @@ class EndProcessOnX : public ::testing::TestWithParam<Desktop> {
         ASSERT_FALSE(server_->display().empty()) << server_->error();
         name_ = "TlWin" + uniqueLetters(8);
         program_ = copyHelper(dir_, "tl_xwindow", name_);
-        record_ = dir_.file("record");
+        record_ = (dir_ / "record");
     }
     void TearDown() override { server_.reset(); }
 
@@ -63,7 +63,7 @@ class EndProcessOnX : public ::testing::TestWithParam<Desktop> {
         return child;
     }
 
-    std::string recorded() const { return readFileText(record_); }
+    std::string recorded() const { return readFile(record_); }
 
     TempDir dir_;
     std::unique_ptr<XServer> server_;
@@ -180,7 +180,7 @@ TEST(EndProcessWithWindowManager, MinimisedWindowIsListedAndClosed) {
     TempDir dir;
     const std::string name = "TlIcon" + uniqueLetters(8);
     ChildProcess helper(copyHelper(dir, "tl_xwindow", name),
-                        {dir.file("record"), "name=iconic,delete,iconic"});
+                        {(dir / "record"), "name=iconic,delete,iconic"});
     ASSERT_EQ(helper.readLine(20s), "ready");
     const auto windows = windowsOf(helper.pid());
     ASSERT_EQ(windows.size(), 1u);
@@ -188,7 +188,7 @@ TEST(EndProcessWithWindowManager, MinimisedWindowIsListedAndClosed) {
     EXPECT_TRUE(windows[0].IsVisible);
     EXPECT_TRUE(EndProcess(name));
     EXPECT_TRUE(endedNormally(helper.waitExit(20s)));
-    EXPECT_EQ(readFileText(dir.file("record")), "delete iconic\n");
+    EXPECT_EQ(readFile((dir / "record")), "delete iconic\n");
 }
 
 TEST(EndProcessWithoutDisplay, ProgramGetsSigterm) {
@@ -197,13 +197,13 @@ TEST(EndProcessWithoutDisplay, ProgramGetsSigterm) {
     ::unsetenv("DISPLAY");
     TempDir dir;
     const std::string name = "TlHeadless" + uniqueLetters(8);
-    ChildProcess waiter(copyHelper(dir, "tl_waiter", name), {dir.file("record")});
+    ChildProcess waiter(copyHelper(dir, "tl_waiter", name), {(dir / "record")});
     ASSERT_EQ(waiter.readLine(10s), "ready");
     EXPECT_EQ(TWindowList().Count(), 0);
     EXPECT_FALSE(TWindowList().HasDisplay());
     EXPECT_TRUE(EndProcess(name));
     EXPECT_TRUE(endedNormally(waiter.waitExit(20s)));
-    EXPECT_EQ(readFileText(dir.file("record")), "SIGTERM\n");
+    EXPECT_EQ(readFile((dir / "record")), "SIGTERM\n");
     if (saved != nullptr) {
         ::setenv("DISPLAY", previous.c_str(), 1);
     }

@@ -13,12 +13,12 @@ TEST(ProcessItems, ANameInAnExistingFolderIsLookedUpByItsFileName) {
     TempDir dir;
     const std::string name = "TlItem" + uniqueLetters(8);
     const std::string path = copyHelper(dir, "tl_waiter", name);
-    ChildProcess waiter(path, {dir.file("record")});
+    ChildProcess waiter(path, {(dir / "record")});
     ASSERT_EQ(waiter.readLine(10s), "ready");
     const std::string elsewhere = "/no/such/folder/" + name;
-    writeScript(dir.file("run.tln"), {{"End Process", elsewhere}, {"Kill Process", path}});
+    writeScript((dir / "run.tln"), {{"End Process", elsewhere}, {"Kill Process", path}});
 
-    auto tasklane = startTasklane(dir.file("run.tln"), "");
+    auto tasklane = startTasklane((dir / "run.tln"), "");
     const auto output = tasklane->readAll(60s);
     ASSERT_TRUE(output.has_value());
     EXPECT_NE(output->find("Ending Process " + elsewhere +
@@ -30,20 +30,20 @@ TEST(ProcessItems, ANameInAnExistingFolderIsLookedUpByItsFileName) {
         << *output;
     const auto status = waiter.waitExit(20s);
     EXPECT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
-    EXPECT_EQ(readFileText(dir.file("record")), ""); // not asked to end: the folder was unknown
+    EXPECT_EQ(readFile((dir / "record")), ""); // not asked to end: the folder was unknown
 }
 
 TEST(ProcessItems, EndProcessWithoutDisplayAsksTheProgramToEnd) {
     TempDir dir;
     const std::string name = "TlItem" + uniqueLetters(8);
-    ChildProcess waiter(copyHelper(dir, "tl_waiter", name), {dir.file("record")});
+    ChildProcess waiter(copyHelper(dir, "tl_waiter", name), {(dir / "record")});
     ASSERT_EQ(waiter.readLine(10s), "ready");
-    writeScript(dir.file("run.tln"), {{"End Process", name}});
-    auto tasklane = startTasklane(dir.file("run.tln"), "");
+    writeScript((dir / "run.tln"), {{"End Process", name}});
+    auto tasklane = startTasklane((dir / "run.tln"), "");
     const auto output = tasklane->readAll(60s);
     ASSERT_TRUE(output.has_value());
     EXPECT_NE(output->find("Ending Process " + name + "...\n"), std::string::npos) << *output;
     EXPECT_EQ(output->find("Process not found"), std::string::npos) << *output;
     EXPECT_TRUE(waiter.waitExit(20s).has_value());
-    EXPECT_EQ(readFileText(dir.file("record")), "SIGTERM\n");
+    EXPECT_EQ(readFile((dir / "record")), "SIGTERM\n");
 }

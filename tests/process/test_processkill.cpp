@@ -80,8 +80,9 @@ TEST(ProcessList, ListsRunningProcessesInAscendingOrderWithFullPaths) {
 
     TProcessList names;
     EnumerateProcesses(names, false);
-    const auto self = std::find_if(names.begin(), names.end(),
-                                   [](const TProcessEntry& e) { return e.ID == ::getpid(); });
+    const auto self = std::find_if(names.begin(), names.end(), [](const TProcessEntry& e) {
+        return e.ID == static_cast<std::uint32_t>(::getpid());
+    });
     ASSERT_NE(self, names.end());
     EXPECT_EQ(self->Name, std::filesystem::path(ownExecutable()).filename().string());
 }
@@ -111,7 +112,7 @@ TEST(ProcessList, AnotherUsersProcessIsNamedByItsCommandLine) {
         if (ownerOf(1) == ::getuid()) {
             GTEST_SKIP() << "no process of another user to look at";
         }
-        const std::string cmdline = readFileText("/proc/1/cmdline");
+        const std::string cmdline = readFile("/proc/1/cmdline");
         TProcesses processes;
         processes.GetInfo();
         ASSERT_EQ(processes.GetProcessIDAt(0), 1);
@@ -209,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"WithItsFolder", "TlCase#", "{dir}/TlCase#", false},
                       NameCase{"Prefix", "TlCase#", "TlCase", false},
                       NameCase{"Longer", "TlCase#", "TlCase#x", false}),
-    [](const ::testing::TestParamInfo<NameCase>& info) { return info.param.label; });
+    [](const ::testing::TestParamInfo<NameCase>& param) { return param.param.label; });
 
 // Another user's instance of the program is skipped; the next one that may be signalled is
 // killed. Root runs the check in a child that has dropped to "nobody".

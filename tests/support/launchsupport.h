@@ -1,6 +1,8 @@
 #pragma once
-// Shared pieces of the launcher tests: a temporary folder, scoped environment changes, the
+// Shared pieces of the launcher tests: scoped environment changes, the
 // record the launch_probe helper writes, and looks at /proc for started processes.
+#include "support/tempdir.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -19,26 +21,6 @@ namespace launchtest {
 inline const std::string HelpersDir = TASKLANE_TEST_HELPERS;
 inline const std::string ProbeProgram = HelpersDir + "/launch_probe";
 inline const std::string SleeperProgram = HelpersDir + "/run_until_killed";
-
-// A temporary folder, removed with its contents at the end.
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tl-run-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
 
 // Sets or removes one environment variable and puts the old state back at the end.
 class ScopedEnv {
@@ -68,13 +50,8 @@ class ScopedEnv {
     std::optional<std::string> old_;
 };
 
-inline std::string readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 inline void writeWhole(const std::string& path, const std::string& contents, mode_t mode = 0644) {
-    std::ofstream(path, std::ios::binary) << contents;
+    writeFile(path, contents);
     ::chmod(path.c_str(), mode);
 }
 
@@ -101,7 +78,7 @@ struct ProbeRecord {
 };
 
 inline std::optional<ProbeRecord> readProbeRecord(const std::string& path) {
-    const std::string text = readWhole(path);
+    const std::string text = readFile(path);
     std::vector<std::string> fields;
     std::string::size_type start = 0;
     for (auto end = text.find('\0'); end != std::string::npos; end = text.find('\0', start)) {
@@ -122,7 +99,7 @@ inline std::optional<ProbeRecord> readProbeRecord(const std::string& path) {
 
 // The state letter of /proc/<pid>/stat ('Z' for a zombie); nothing when there is no entry.
 inline std::optional<char> processState(int pid) {
-    const std::string stat = readWhole("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
     const auto paren = stat.rfind(')');
     if (paren == std::string::npos || paren + 2 >= stat.size()) {
         return std::nullopt;
@@ -143,7 +120,7 @@ inline bool isGone(int pid) {
 inline int readPidFile(const std::string& path) {
     int pid = 0;
     eventually([&] {
-        const std::string text = readWhole(path);
+        const std::string text = readFile(path);
         pid = text.empty() ? 0 : std::atoi(text.c_str());
         return pid > 0;
     });

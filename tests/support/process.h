@@ -20,7 +20,7 @@ struct ProcessResult {
 // Runs a program to its end and collects its standard output and error. `environment` changes
 // the inherited variables: a value of "\x01unset" removes a variable.
 class ChildProcess {
-public:
+  public:
     ChildProcess(const std::vector<std::string>& argv,
                  const std::map<std::string, std::string>& environment = {}) {
         std::map<std::string, std::string> env;
@@ -102,7 +102,7 @@ public:
         return result;
     }
 
-private:
+  private:
     pid_t pid_ = -1;
     int outPipe_[2] = {-1, -1};
     int errPipe_[2] = {-1, -1};
@@ -111,6 +111,7 @@ private:
 
 // The environment of a start without any display.
 inline std::map<std::string, std::string> headlessEnvironment() {
-    return {{"DISPLAY", "\x01unset"}, {"WAYLAND_DISPLAY", "\x01unset"},
+    return {{"DISPLAY", "\x01unset"},
+            {"WAYLAND_DISPLAY", "\x01unset"},
             {"QT_QPA_PLATFORM", "\x01unset"}};
 }

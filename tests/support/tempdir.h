@@ -11,9 +11,14 @@ class TempDir {
   public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "tasklane-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
+        if (::mkdtemp(pattern.data()) != nullptr) {
+            path_ = pattern;
+        }
     }
     ~TempDir() {
+        if (path_.empty()) {
+            return;
+        }
         std::error_code ec;
         // Give back write permission a test may have taken away, so everything can go.
         for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);

@@ -71,7 +71,7 @@ class LaunchTest : public testing::Test {
         return {result, result == -1 ? 0 : readPidFile(dir / "pid")};
     }
 
-    TempFolder dir;
+    TempDir dir;
     ConsolePump pump;
 
   private:
@@ -167,8 +167,8 @@ TEST_F(LaunchTest, EmptyWorkingFolderInheritsTheCurrentOne) {
 
 struct FailureCase {
     const char* name;
-    std::function<std::string(const TempFolder&)> target;
-    std::function<std::string(const TempFolder&)> workingDir;
+    std::function<std::string(const TempDir&)> target;
+    std::function<std::string(const TempDir&)> workingDir;
 };
 void PrintTo(const FailureCase& c, std::ostream* os) {
     *os << '"' << c.name << '"';
@@ -188,28 +188,28 @@ TEST_P(NothingStarts, GivesMinusOne) {
     EXPECT_FALSE(std::filesystem::exists(dir / "probe.out"));
 }
 
-const auto noFolder = [](const TempFolder&) { return std::string(); };
-const auto probeProgram = [](const TempFolder&) { return ProbeProgram; };
+const auto noFolder = [](const TempDir&) { return std::string(); };
+const auto probeProgram = [](const TempDir&) { return ProbeProgram; };
 
 INSTANTIATE_TEST_SUITE_P(
     Table, NothingStarts,
     testing::Values(
         FailureCase{"EmptyTarget", noFolder, noFolder},
-        FailureCase{"MissingPath", [](const TempFolder& d) { return d / "no-such-program"; },
+        FailureCase{"MissingPath", [](const TempDir& d) { return d / "no-such-program"; },
                     noFolder},
         FailureCase{"MissingBareName",
-                    [](const TempFolder&) { return std::string("tasklane-no-such-program-x"); },
+                    [](const TempDir&) { return std::string("tasklane-no-such-program-x"); },
                     noFolder},
         // Marked executable, but no program format the system knows: never handed to a shell.
-        FailureCase{"NoProgramFormat", [](const TempFolder& d) { return d / "not a program"; },
+        FailureCase{"NoProgramFormat", [](const TempDir& d) { return d / "not a program"; },
                     noFolder},
         FailureCase{"MissingWorkingFolder", probeProgram,
-                    [](const TempFolder& d) { return d / "no-such-folder"; }},
+                    [](const TempDir& d) { return d / "no-such-folder"; }},
         FailureCase{"WorkingFolderIsAFile", probeProgram,
-                    [](const TempFolder& d) { return d / "document.txt"; }},
+                    [](const TempDir& d) { return d / "document.txt"; }},
         FailureCase{"DocumentWithMissingWorkingFolder",
-                    [](const TempFolder& d) { return d / "document.txt"; },
-                    [](const TempFolder& d) { return d / "no-such-folder"; }}),
+                    [](const TempDir& d) { return d / "document.txt"; },
+                    [](const TempDir& d) { return d / "no-such-folder"; }}),
     [](const testing::TestParamInfo<FailureCase>& p) { return std::string(p.param.name); });
 
 TEST_F(LaunchTest, ProgramThisUserMayNotRunGivesMinusOne) {

@@ -85,7 +85,7 @@ class OpenDocument : public testing::Test {
         return probe && probe->args.size() == 2 ? probe->args[1] : std::string("(not opened)");
     }
 
-    TempFolder dir;
+    TempDir dir;
     ConsolePump pump;
 
   private:
