@@ -263,16 +263,15 @@ TEST_F(ScriptDocument, NulBytesAndHugeLinesInsideItemsAreKept) {
 
 TEST_F(ScriptDocument, UnreadableForAnOrdinaryUser) {
     writeFile(dir / "private.tln", "Tasklane 3.0\r\n");
-    ASSERT_EQ(::chmod((dir / "private.tln").c_str(), 0600), 0);
+    // Root's file is private; an ordinary user running the suite takes the right from itself.
+    ASSERT_EQ(::chmod((dir / "private.tln").c_str(), ::geteuid() == 0 ? 0600 : 0000), 0);
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     const std::string path = dir / "private.tln";
     const int code = runAsOrdinaryUser([&] {
         TBatch loaded;
         return static_cast<int>(readScriptFile(path, loaded));
     });
-    if (::geteuid() == 0) {
-        EXPECT_EQ(code, static_cast<int>(ScriptLoadResult::Unreadable));
-    }
+    EXPECT_EQ(code, static_cast<int>(ScriptLoadResult::Unreadable));
 }
 
 TEST_F(ScriptDocument, SaveAddsExtensionAndAFailedSaveKeepsEverything) {
@@ -305,9 +304,7 @@ TEST_F(ScriptDocument, FailedSaveLeavesTheOldScriptWholeForAnOrdinaryUser) {
     const int code =
         runAsOrdinaryUser([&] { return writeScriptFile(path, {item("Run", "new")}) != 0 ? 0 : 1; });
     ::chmod(dir.path().c_str(), 0755);
-    if (::geteuid() == 0) {
-        EXPECT_EQ(code, 0);
-    }
+    EXPECT_EQ(code, 0);
     EXPECT_EQ(readFile(path), before);
     EXPECT_EQ(std::filesystem::directory_iterator(dir.path())->path().filename(), "job.tln");
 }
