@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev libx11-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdg-utils libfile-mimeinfo-perl shared-mime-info xclip openbox
-  util-linux hyperfine
+  xdotool util-linux hyperfine
 )
 missing=()
 for p in "${packages[@]}"; do

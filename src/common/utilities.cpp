@@ -67,7 +67,8 @@ std::string AddBackslash(const std::string& text) {
 }
 
 std::string RemoveBackslash(const std::string& text) {
-    if (!text.empty() && platform::isSeparator(text.back())) {
+    // The root folder keeps its only separator: an empty text would name the current folder.
+    if (text.size() > 1 && platform::isSeparator(text.back())) {
         return text.substr(0, text.size() - 1);
     }
     return text;

@@ -4,6 +4,7 @@
 #include "common/messagesink.h"
 #include "common/textlines.h"
 #include "platform/desktop.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/processes.h"
 #include "run/windowutils.h"
@@ -109,4 +110,9 @@ bool KillProcess(const std::string& Name) {
 
 bool EndProcess(const std::string& Name) {
     return ActOnFirstMatch(Name, CloseOrTerminate);
+}
+
+std::string ProcessFileName(const std::string& path) {
+    const std::string folder = platform::folderPart(path);
+    return !folder.empty() && platform::isDirectory(folder) ? platform::filePart(path) : path;
 }

@@ -35,3 +35,6 @@ class TProcesses {
 bool KillProcess(const std::string& Name);
 // Asks the first running process with this file name to close.
 bool EndProcess(const std::string& Name);
+// The name "End Process" and "Kill Process" look for: a path whose folder exists is cut to its
+// file name; any other text stays whole.
+std::string ProcessFileName(const std::string& path);

@@ -77,16 +77,9 @@ bool deleteTree(const std::string& fileName) {
     return true;
 }
 
-// A path whose folder exists names a program by its file name alone.
-std::string processName(const std::string& fileName) {
-    const std::string folder = platform::folderPart(fileName);
-    return !folder.empty() && platform::isDirectory(folder) ? platform::filePart(fileName)
-                                                            : fileName;
-}
-
 bool endProcess(const std::string& fileName) {
     AddStatus("Ending Process " + fileName + "...");
-    if (!EndProcess(processName(fileName))) {
+    if (!EndProcess(ProcessFileName(fileName))) {
         AddStatus("Process not found or access denied!");
         return false;
     }
@@ -95,7 +88,7 @@ bool endProcess(const std::string& fileName) {
 
 bool killProcess(const std::string& fileName) {
     AddStatus("Killing Process " + fileName + "...");
-    if (!KillProcess(processName(fileName))) {
+    if (!KillProcess(ProcessFileName(fileName))) {
         AddStatus("Process not found or access denied!");
         return false;
     }
@@ -199,14 +192,16 @@ void Execute(BatchDocument& batch, const std::string& ScriptPath) {
         }
     }
     try {
-        const std::size_t rows = batch.items.size();
+        const std::size_t rows = batch.size();
         StopRequested = false;
         if (!prepareProgressWindow(static_cast<int>(rows))) {
             return;
         }
         bool success = true;
         for (std::size_t i = 0; i < rows; ++i) {
-            const TBatchItem& item = batch.items.at(i);
+            // Rows are read when the run reaches them: the editor may change them meanwhile, and
+            // a row removed during the run ends it (at() raises).
+            const TBatchItem item = batch.at(i);
             if (!item.Enabled) {
                 advanceGauge();
                 continue;
@@ -223,7 +218,7 @@ void Execute(BatchDocument& batch, const std::string& ScriptPath) {
                 break;
             }
             // Read after the delay, so date tokens give the time at which the item starts.
-            const TBatchItem current = batch.items.at(i);
+            const TBatchItem current = batch.at(i);
             const bool ok = ExecuteItem(current.Command, ExpandPlaceholders(current.Filename),
                                         ExpandPlaceholders(current.WorkingDir),
                                         ExpandPlaceholders(current.Parameter), current.Priority,

@@ -4,9 +4,142 @@
 #include "script/scriptfile.h"
 #include "settings/config.h"
 
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+template <typename Item> auto& fieldIn(Item& item, BatchField field) {
+    switch (field) {
+    case BatchField::Command:
+        return item.Command;
+    case BatchField::Filename:
+        return item.Filename;
+    case BatchField::WorkingDir:
+        return item.WorkingDir;
+    case BatchField::Parameter:
+        return item.Parameter;
+    case BatchField::Priority:
+        return item.Priority;
+    case BatchField::Max:
+        return item.Max;
+    case BatchField::Min:
+        return item.Min;
+    case BatchField::Delay:
+        return item.Delay;
+    case BatchField::Wait:
+        return item.Wait;
+    }
+    throw std::invalid_argument("no such field");
+}
+
+} // namespace
+
+std::string& fieldOf(TBatchItem& item, BatchField field) {
+    return fieldIn(item, field);
+}
+
+const std::string& fieldOf(const TBatchItem& item, BatchField field) {
+    return fieldIn(item, field);
+}
+
+void BatchDocument::checkRow(std::size_t row, std::size_t limit) const {
+    if (row >= limit) {
+        throw std::out_of_range("no such row in the batch");
+    }
+}
+
+void BatchDocument::aboutToChange(const BatchChange& change) {
+    for (BatchObserver* observer : observers_) {
+        observer->batchAboutToChange(change);
+    }
+}
+
+void BatchDocument::changed(const BatchChange& change) {
+    for (BatchObserver* observer : observers_) {
+        observer->batchChanged(change);
+    }
+}
+
+void BatchDocument::insert(std::size_t row, TBatchItem item) {
+    checkRow(row, items_.size() + 1);
+    const BatchChange change{BatchChange::Kind::Inserted, row};
+    aboutToChange(change);
+    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(row), std::move(item));
+    changed(change);
+}
+
+void BatchDocument::append(TBatchItem item) {
+    insert(items_.size(), std::move(item));
+}
+
+void BatchDocument::remove(std::size_t row) {
+    checkRow(row, items_.size());
+    const BatchChange change{BatchChange::Kind::Removed, row};
+    aboutToChange(change);
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(row));
+    changed(change);
+}
+
+void BatchDocument::move(std::size_t row, std::size_t before) {
+    checkRow(row, items_.size());
+    checkRow(before, items_.size() + 1);
+    if (before == row || before == row + 1) {
+        return;
+    }
+    const BatchChange change{BatchChange::Kind::Moved, row, before};
+    aboutToChange(change);
+    const auto first = items_.begin();
+    const auto from = first + static_cast<std::ptrdiff_t>(row);
+    const auto to = first + static_cast<std::ptrdiff_t>(before);
+    if (before < row) {
+        std::rotate(to, from, from + 1);
+    } else {
+        std::rotate(from, from + 1, to);
+    }
+    changed(change);
+}
+
+void BatchDocument::setField(std::size_t row, BatchField field, std::string value) {
+    checkRow(row, items_.size());
+    const BatchChange change{BatchChange::Kind::FieldSet, row, 0, field};
+    aboutToChange(change);
+    fieldOf(items_[row], field) = std::move(value);
+    changed(change);
+}
+
+void BatchDocument::setEnabled(std::size_t row, bool enabled) {
+    checkRow(row, items_.size());
+    const BatchChange change{BatchChange::Kind::TickSet, row};
+    aboutToChange(change);
+    items_[row].Enabled = enabled;
+    changed(change);
+}
+
+void BatchDocument::replaceAll(TBatch items) {
+    const BatchChange change{BatchChange::Kind::Replaced};
+    aboutToChange(change);
+    items_ = std::move(items);
+    changed(change);
+}
+
+void BatchDocument::clear() {
+    replaceAll({});
+}
+
+void BatchDocument::addObserver(BatchObserver* observer) {
+    observers_.push_back(observer);
+}
+
+void BatchDocument::removeObserver(BatchObserver* observer) {
+    std::erase(observers_, observer);
+}
+
 void BatchDocument::LoadBatchFile() {
-    switch (readScriptFile(CurrentFile, items)) {
+    TBatch loaded;
+    switch (readScriptFile(CurrentFile, loaded)) {
     case ScriptLoadResult::Loaded:
+        replaceAll(std::move(loaded));
         Config.Modified = false;
         return;
     case ScriptLoadResult::Unreadable:
@@ -21,7 +154,7 @@ void BatchDocument::LoadBatchFile() {
 
 bool BatchDocument::SaveBatchFile() {
     CurrentFile = withScriptExtension(CurrentFile);
-    if (writeScriptFile(CurrentFile, items) != 0) {
+    if (writeScriptFile(CurrentFile, items_) != 0) {
         data_ShowError(3);
         return false;
     }

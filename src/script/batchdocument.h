@@ -1,13 +1,61 @@
 #pragma once
 #include "script/batchitem.h"
 
+#include <cstddef>
 #include <string>
+#include <vector>
+
+// The ten values of a row, in the order of the editor's columns: the command, then the eight
+// cells. The tick is not a field (see BatchDocument::setEnabled).
+enum class BatchField { Command, Filename, WorkingDir, Parameter, Priority, Max, Min, Delay, Wait };
+inline constexpr int BatchFieldCount = 9;
+
+std::string& fieldOf(TBatchItem& item, BatchField field);
+const std::string& fieldOf(const TBatchItem& item, BatchField field);
+
+// One change of the batch, announced before and after it happens.
+struct BatchChange {
+    enum class Kind { Inserted, Removed, Moved, FieldSet, TickSet, Replaced };
+    Kind kind = Kind::Replaced;
+    std::size_t row = 0;    // the row concerned (Moved: the row that moves)
+    std::size_t before = 0; // Moved: the row it is put in front of, numbered before the move
+    BatchField field = BatchField::Command; // FieldSet only
+};
+
+// Told of every change of a batch; the editor's list is one of these.
+class BatchObserver {
+  public:
+    virtual ~BatchObserver() = default;
+    virtual void batchAboutToChange(const BatchChange&) {}
+    virtual void batchChanged(const BatchChange&) {}
+};
 
 // The batch being edited or run, apart from any window: its items and the file they came from.
+// Every change of the items goes through the operations below, which tell the observers.
 class BatchDocument {
   public:
-    TBatch items;
     std::string CurrentFile;
+
+    const TBatch& items() const { return items_; }
+    std::size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    // The item of a row; raises std::out_of_range for a row that is not there.
+    const TBatchItem& at(std::size_t row) const { return items_.at(row); }
+
+    void insert(std::size_t row, TBatchItem item);
+    void append(TBatchItem item);
+    void remove(std::size_t row);
+    // Puts `row` just in front of `before` (numbered before the move; size() moves it to the
+    // end). Moving a row in front of itself or of the row below it changes nothing.
+    void move(std::size_t row, std::size_t before);
+    void setField(std::size_t row, BatchField field, std::string value);
+    void setEnabled(std::size_t row, bool enabled);
+    void replaceAll(TBatch items);
+    void clear();
+
+    // Observers are not owned and must unregister before they go.
+    void addObserver(BatchObserver* observer);
+    void removeObserver(BatchObserver* observer);
 
     // Replaces the items with those of CurrentFile. On failure shows error 1 or 2, clears
     // CurrentFile and keeps the items; callers tell success by CurrentFile being non-empty.
@@ -15,4 +63,12 @@ class BatchDocument {
     // Writes the items to CurrentFile (".tln" added to a name without extension). On failure
     // shows error 3 and returns false; the items and CurrentFile stay.
     bool SaveBatchFile();
+
+  private:
+    void aboutToChange(const BatchChange& change);
+    void changed(const BatchChange& change);
+    void checkRow(std::size_t row, std::size_t limit) const;
+
+    TBatch items_;
+    std::vector<BatchObserver*> observers_;
 };

@@ -433,7 +433,7 @@ class RunnerWithWindow : public ProgressFormTest {
 
 TEST_F(RunnerWithWindow, StopButtonDuringA30SecondDelayEndsTheRunAtOnce) {
     BatchDocument batch;
-    batch.items.push_back(makeDir(temp / "never", "30000"));
+    batch.append(makeDir(temp / "never", "30000"));
     const int countBefore = Config.Count;
     QTimer::singleShot(300, [] {
         ASSERT_TRUE(form()->isVisible());
@@ -468,11 +468,11 @@ TEST_P(ClosingRule, HidesTheWindowOnlyAfterAGoodCommandLineRunOrWithoutMessages)
     writeFile(temp / "file", "x");
     const std::string target = GetParam().itemSucceeds ? temp / "made" : temp / "file/sub";
     BatchDocument batch;
-    batch.items.push_back(makeDir(target));
+    batch.append(makeDir(target));
     std::string script;
     if (GetParam().fromScript) {
         script = temp / "run.tln";
-        ASSERT_EQ(writeScriptFile(script, batch.items), 0);
+        ASSERT_EQ(writeScriptFile(script, batch.items()), 0);
     }
     Config.ShowMess = GetParam().showMess;
     Execute(batch, script);

@@ -116,8 +116,8 @@ TEST_F(Runner, EmptyBatchCountsARun) {
 }
 
 TEST_F(Runner, DisabledRowsAdvanceTheGaugeAndDelaysAreRead) {
-    batch.items = {item("MakeDir", dir / "one", "abc"), item("MakeDir", dir / "off", "0", false),
-                   item("MakeDir", dir / "two", "-5"), item("MakeDir", dir / "three", "0050")};
+    batch.replaceAll({item("MakeDir", dir / "one", "abc"), item("MakeDir", dir / "off", "0", false),
+                   item("MakeDir", dir / "two", "-5"), item("MakeDir", dir / "three", "0050")});
     Execute(batch, "");
     EXPECT_EQ(sinks.progress.maximum, 4);
     EXPECT_EQ(sinks.progress.position, 4);
@@ -129,8 +129,8 @@ TEST_F(Runner, DisabledRowsAdvanceTheGaugeAndDelaysAreRead) {
 }
 
 TEST_F(Runner, StopDuringADelayEndsTheRunAtOnce) {
-    batch.items = {item("MakeDir", dir / "first"), item("MakeDir", dir / "late", "30000"),
-                   item("MakeDir", dir / "never")};
+    batch.replaceAll({item("MakeDir", dir / "first"), item("MakeDir", dir / "late", "30000"),
+                   item("MakeDir", dir / "never")});
     std::thread stopper([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         StopRequested = true;
@@ -155,12 +155,12 @@ class ClosingRule : public Runner, public testing::WithParamInterface<ClosingCas
 TEST_P(ClosingRule, HidesTheWindowOnlyWhenItShould) {
     const auto& c = GetParam();
     Config.ShowMess = c.showMess;
-    batch.items = {item("MakeDir", c.succeeds ? dir / "ok" : (dir / "file") + "/sub")};
+    batch.replaceAll({item("MakeDir", c.succeeds ? dir / "ok" : (dir / "file") + "/sub")});
     writeFile(dir / "file", "");
     std::string script;
     if (c.fromScript) {
         script = dir / "job.tln";
-        ASSERT_EQ(writeScriptFile(script, batch.items), 0);
+        ASSERT_EQ(writeScriptFile(script, batch.items()), 0);
     }
     Execute(batch, script);
     EXPECT_EQ(sinks.progress.visible, !c.closes);
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, ClosingRule,
 
 TEST_F(Runner, AFailedLoadRunsNothingAndCountsNothing) {
     writeFile(dir / "bad.tln", "not a script\r\n");
-    batch.items = {item("MakeDir", dir / "kept")};
+    batch.replaceAll({item("MakeDir", dir / "kept")});
     Execute(batch, dir / "bad.tln");
     EXPECT_EQ(Config.Count, 5);
     EXPECT_FALSE(fs::exists(dir / "kept"));
@@ -186,7 +186,7 @@ TEST_F(Runner, AFailedLoadRunsNothingAndCountsNothing) {
 }
 
 TEST_F(Runner, NoProgressWindowWhenSwitchedOffAndNoRunWhenItCannotBeMade) {
-    batch.items = {item("MakeDir", dir / "quiet")};
+    batch.replaceAll({item("MakeDir", dir / "quiet")});
     Config.ShowProgress = false;
     Execute(batch, "");
     EXPECT_TRUE(fs::exists(dir / "quiet"));
@@ -194,7 +194,7 @@ TEST_F(Runner, NoProgressWindowWhenSwitchedOffAndNoRunWhenItCannotBeMade) {
 
     Config.ShowProgress = true;
     sinks.progress.failCreate = true;
-    batch.items = {item("MakeDir", dir / "not-made")};
+    batch.replaceAll({item("MakeDir", dir / "not-made")});
     Execute(batch, "");
     EXPECT_FALSE(fs::exists(dir / "not-made"));
     EXPECT_EQ(Config.Count, 6);

@@ -190,7 +190,7 @@ TEST(ScriptWriter, ExtensionIsAddedOnlyWhenTheNameHasNone) {
 class ScriptDocument : public testing::Test {
   protected:
     void SetUp() override {
-        batch.items = {item("Run", "previous")};
+        batch.replaceAll({item("Run", "previous")});
         Config.Modified = true;
     }
     // Loads the script and returns the message boxes the load showed.
@@ -205,8 +205,8 @@ class ScriptDocument : public testing::Test {
         ASSERT_EQ(boxes.size(), 1u) << path;
         EXPECT_EQ(boxes[0], (RecordingMessages::Box{"error", message}));
         EXPECT_TRUE(batch.CurrentFile.empty());
-        ASSERT_EQ(batch.items.size(), 1u); // the batch before the load survives
-        EXPECT_EQ(batch.items[0].Filename, "previous");
+        ASSERT_EQ(batch.items().size(), 1u); // the batch before the load survives
+        EXPECT_EQ(batch.items()[0].Filename, "previous");
         EXPECT_TRUE(Config.Modified);
     }
 
@@ -220,10 +220,10 @@ TEST_F(ScriptDocument, LoadsCrOnlyAndMixedLineEnds) {
     writeFile(dir / "mixed.tln", "tasklane 3.0\nMakeDir /tmp/a\r\n\r\r\n0\n\n\r\n\rNormal");
     for (const char* name : {"cr.tln", "mixed.tln"}) {
         EXPECT_TRUE(load(dir / name).empty());
-        ASSERT_EQ(batch.items.size(), 1u) << name;
-        EXPECT_EQ(batch.items[0].Command, "MakeDir");
-        EXPECT_EQ(batch.items[0].Filename, "/tmp/a");
-        EXPECT_EQ(batch.items[0].Priority, "Normal");
+        ASSERT_EQ(batch.items().size(), 1u) << name;
+        EXPECT_EQ(batch.items()[0].Command, "MakeDir");
+        EXPECT_EQ(batch.items()[0].Filename, "/tmp/a");
+        EXPECT_EQ(batch.items()[0].Priority, "Normal");
         EXPECT_FALSE(Config.Modified);
     }
 }
@@ -256,9 +256,9 @@ TEST_F(ScriptDocument, NulBytesAndHugeLinesInsideItemsAreKept) {
     writeFile(dir / "big.tln",
               "Tasklane 3.0\r\n" + huge + "\r\n\r\n" + withNul + "\r\n0\r\n\r\n\r\n\r\nNormal\r\n");
     EXPECT_TRUE(load(dir / "big.tln").empty());
-    ASSERT_EQ(batch.items.size(), 1u);
-    EXPECT_EQ(batch.items[0].Filename, huge);
-    EXPECT_EQ(batch.items[0].Parameter, withNul);
+    ASSERT_EQ(batch.items().size(), 1u);
+    EXPECT_EQ(batch.items()[0].Filename, huge);
+    EXPECT_EQ(batch.items()[0].Parameter, withNul);
 }
 
 TEST_F(ScriptDocument, UnreadableForAnOrdinaryUser) {
@@ -278,11 +278,11 @@ TEST_F(ScriptDocument, SaveAddsExtensionAndAFailedSaveKeepsEverything) {
     batch.CurrentFile = dir / "nightly";
     ASSERT_TRUE(batch.SaveBatchFile());
     EXPECT_EQ(batch.CurrentFile, dir / "nightly.tln");
-    EXPECT_EQ(readFile(dir / "nightly.tln"), scriptText(batch.items));
+    EXPECT_EQ(readFile(dir / "nightly.tln"), scriptText(batch.items()));
 
     const std::string before = readFile(dir / "nightly.tln");
     Config.Modified = true;
-    batch.items.push_back(item("Copy", "a", "b"));
+    batch.append(item("Copy", "a", "b"));
     batch.CurrentFile = dir / "no-such-folder/x.tln";
     EXPECT_FALSE(batch.SaveBatchFile());
     EXPECT_EQ(sinks.messages.boxes.back(),
@@ -290,7 +290,7 @@ TEST_F(ScriptDocument, SaveAddsExtensionAndAFailedSaveKeepsEverything) {
                   "error", "Save Error - file in use, no write rights or invalid filename!"}));
     EXPECT_EQ(batch.CurrentFile, dir / "no-such-folder/x.tln");
     EXPECT_TRUE(Config.Modified);
-    EXPECT_EQ(batch.items.size(), 2u);
+    EXPECT_EQ(batch.items().size(), 2u);
     EXPECT_EQ(readFile(dir / "nightly.tln"), before);
 }
 

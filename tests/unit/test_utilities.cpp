@@ -170,7 +170,7 @@ TEST_P(Separators, AddAndRemoveOneTrailingSeparator) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Separators,
-                         ::testing::Values(TextCase{"", "", ""}, TextCase{"/", "/", ""},
+                         ::testing::Values(TextCase{"", "", ""}, TextCase{"/", "/", "/"},
                                            TextCase{"a", "a/", "a"}, TextCase{"a/", "a/", "a"},
                                            TextCase{"a//", "a//", "a/"},
                                            TextCase{"/opt/x", "/opt/x/", "/opt/x"},

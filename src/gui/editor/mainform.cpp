@@ -1,0 +1,958 @@
+#include "gui/editor/mainform.h"
+
+#include "common/data.h"
+#include "common/textlines.h"
+#include "gui/editor/batchlistview.h"
+#include "gui/editor/batchmodel.h"
+#include "gui/editor/toolbarglyphs.h"
+#include "platform/paths.h"
+#include "run/processkill.h"
+#include "run/runner.h"
+#include "run/startitem.h"
+#include "script/scriptfile.h"
+#include "settings/config.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int FieldHeight = 21;
+constexpr int CheckBoxHeight = 17;
+constexpr int MaximumDelay = 99999999;
+const std::array<int, BatchFieldCount> DefaultColumnWidths{60, 165, 100, 100, 46, 32, 32, 39, 34};
+
+enum CommandIndex { RunIndex = 0, EndProcessIndex = 6, KillProcessIndex = 7 };
+enum RunModeIndex { NormalMode = 0, MaximizedMode = 1, MinimizedMode = 2 };
+
+QString qt(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string bytes(const QString& text) {
+    return text.toStdString();
+}
+
+// The entry whose text equals `text`, ASCII letter case ignored; -1 when none does.
+int entryIgnoringCase(const QComboBox* box, const std::string& text) {
+    for (int i = 0; i < box->count(); ++i) {
+        if (equalsIgnoreAsciiCase(bytes(box->itemText(i)), text)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Sets the text only when it differs, so the cursor of a field being typed in stays put.
+void showText(QLineEdit* field, const std::string& text) {
+    const QString value = qt(text);
+    if (field->text() != value) {
+        field->setText(value);
+    }
+}
+
+// Sets a flag for the life of a scope, on every way out.
+class FlagScope {
+  public:
+    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+  private:
+    bool& flag_;
+};
+
+// A label of the edit panel, and the x where the field to its right begins.
+struct PanelLabel {
+    const char* text;
+    int x, y, fieldX;
+};
+const std::array<PanelLabel, 8> PanelLabels{{{"Command", 9, 12, 65},
+                                             {"Priority", 9, 41, 65},
+                                             {"Run Mode", 9, 71, 65},
+                                             {"Filename", 181, 12, 240},
+                                             {"Parameter", 181, 41, 240},
+                                             {"Delay", 181, 72, 240},
+                                             {"ms", 303, 72, 331},
+                                             {"Working dir", 426, 72, 490}}};
+constexpr int LabelGap = 3;
+// The check box may grow to the label after it when its text needs the room.
+constexpr int CheckBoxRoom = 426 - 331 - LabelGap;
+
+// The panel's places are fixed in pixels; the largest font of at most 11 pixels whose label
+// texts fit their places is used, so no text is cut with whatever font the desktop has.
+QFont panelFont(QFont font, const QCheckBox* wait) {
+    for (int pixels = 11; pixels > 7; --pixels) {
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font);
+        const bool labelsFit = std::all_of(PanelLabels.begin(), PanelLabels.end(), [&](auto& l) {
+            return l.x + metrics.horizontalAdvance(QString::fromLatin1(l.text)) + LabelGap <=
+                   l.fieldX;
+        });
+        const int box = wait->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 8;
+        if (labelsFit && box + metrics.horizontalAdvance(wait->text()) <= CheckBoxRoom) {
+            return font;
+        }
+    }
+    return font;
+}
+
+// A path as it arrives in a drop: local files as their bytes on disk, anything else as the
+// address itself.
+std::string droppedPath(const QUrl& url) {
+    if (url.isLocalFile()) {
+        const QByteArray name = QFile::encodeName(url.toLocalFile());
+        return std::string(name.constData(), static_cast<std::size_t>(name.size()));
+    }
+    return bytes(url.toString());
+}
+
+// The working folder of a dropped file: its folder without the trailing separator ("/" stays).
+std::string droppedFolder(const QUrl& url, const std::string& path) {
+    return url.isLocalFile() ? RemoveBackslash(platform::folderPart(path)) : std::string();
+}
+
+} // namespace
+
+QPoint CenteredPlace(const TRect& workArea, QSize size) {
+    return {(workArea.Right - size.width()) / 2, (workArea.Bottom - size.height()) / 2};
+}
+
+QPoint BoundedPlace(const TRect& workArea, const QRect& bounds) {
+    int left = bounds.left();
+    int top = bounds.top();
+    if (left < 0) {
+        left = 10;
+    }
+    if (top < 0) {
+        top = 10;
+    }
+    if (left + bounds.width() > workArea.Right) {
+        left = workArea.Right - bounds.width();
+    }
+    if (top + bounds.height() > workArea.Bottom) {
+        top = workArea.Bottom - bounds.height();
+    }
+    return {left, top};
+}
+
+Tf1::Tf1(QWidget* parent) : QMainWindow(parent) {
+    setObjectName("f1");
+    setWindowTitle("Tasklane");
+    setMinimumSize(SmallestWidth, SmallestHeight);
+    resize(DesignWidth, DesignHeight);
+    setAcceptDrops(true);
+
+    model_ = new BatchModel(document_, this);
+    document_.addObserver(this);
+
+    createActions();
+    createMenus();
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    createToolbar();
+    createEditPanel();
+    createList();
+    column->addWidget(Panel1);
+    column->addWidget(Panel2);
+    auto* body = new QHBoxLayout;
+    body->setSpacing(0);
+    body->addWidget(Bevel5);
+    body->addWidget(l1);
+    column->addLayout(body, 1);
+    setCentralWidget(central);
+
+    s1 = new QStatusBar(this);
+    s1->setObjectName("s1");
+    s1->setFixedHeight(19);
+    setStatusBar(s1);
+
+    connectFields();
+    Panel1->setVisible(Config.Small);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        // The desktop's work area changed (a screen added, a panel moved): keep the window on it.
+        connect(screen, &QScreen::availableGeometryChanged, this,
+                [this] { SetFormBounds(GetWorkArea()); });
+    }
+    ClearDisplay();
+    UpdateToolbar();
+    edit_filename->setFocus();
+}
+
+Tf1::~Tf1() {
+    document_.removeObserver(this);
+}
+
+QAction* Tf1::action(const char* name, const QString& text, const QKeySequence& shortcut) {
+    auto* result = new QAction(text, this);
+    result->setObjectName(name);
+    result->setShortcut(shortcut);
+    return result;
+}
+
+void Tf1::createActions() {
+    file_new = action("file_new", "New", QKeySequence("Ctrl+N"));
+    file_open = action("file_open", "Open...", QKeySequence("Ctrl+O"));
+    file_save = action("file_save", "Save", QKeySequence("Ctrl+S"));
+    file_saveas = action("file_saveas", "Save as...");
+    file_savedesktop = action("file_savedesktop", "Save batchfile to desktop...");
+    file_savestartup = action("file_savestartup", "Save batchfile to startup folder...");
+    file_execute = action("file_execute", "Execute", QKeySequence("Ctrl+E"));
+    file_exit = action("file_exit", "Exit");
+    edit_add = action("edit_add", "Add", QKeySequence("Ctrl+A"));
+    edit_cut = action("edit_cut", "Cut");
+    edit_copy = action("edit_copy", "Copy");
+    edit_paste = action("edit_paste", "Paste");
+    edit_delete = action("edit_delete", "Delete");
+    edit_deleteall = action("edit_deleteall", "Delete all");
+    edit_start = action("edit_start", "Start item", QKeySequence("Ctrl+T"));
+    settings_1 = action("settings_1", "Splashscreen");
+    settings_2 = action("settings_2", "Progress when processing batchfiles");
+    settings_3 = action("settings_3", "Messages when processing batchfiles");
+    settings_4 = action("settings_4", "Toolbar");
+    for (QAction* toggle : {settings_1, settings_2, settings_3, settings_4}) {
+        toggle->setCheckable(true);
+    }
+    file_register = action("file_register", "Register Tln file type");
+    help_con = action("help_con", "Contents");
+    help_donateusd = action("help_donateusd", "Donate (" TASKLANE_PAYMENT_SERVICE " USD)");
+    help_donateeur = action("help_donateeur", "Donate (" TASKLANE_PAYMENT_SERVICE " EUR)");
+    help_first = action("help_first", "First steps");
+    help_status = action("help_status", "Tasklane status");
+    OurotherProducts1 = action("OurotherProducts1", "Other products");
+    help_visit = action("help_visit", "Visit Tasklane homepage");
+    help_about = action("help_about", "About");
+    shortcut_cut = action("shortcut_cut", "Cut");
+    shortcut_copy = action("shortcut_copy", "Copy");
+    shortcut_paste = action("shortcut_paste", "Paste");
+    shortcut_delete = action("shortcut_delete", "Delete");
+    shortcut_start = action("shortcut_start", "Start item");
+    shortcut_up = action("shortcut_up", "Move Up");
+    shortcut_down = action("shortcut_down", "Move Down");
+    button_new = action("button_new", "New");
+    button_open = action("button_open", "Open");
+    button_save = action("button_save", "Save");
+    button_add = action("button_add", "Add");
+    button_execute = action("button_execute", "Execute");
+    button_cut = action("button_cut", "Cut");
+    button_copy = action("button_copy", "Copy");
+    button_paste = action("button_paste", "Paste");
+
+    // Menu entries and toolbar buttons are separate actions sharing their handlers: the toolbar
+    // and the menus enable them by different rules.
+    for (QAction* a : {file_save, button_save}) {
+        connect(a, &QAction::triggered, this, &Tf1::file_saveClick);
+    }
+    connect(file_saveas, &QAction::triggered, this, &Tf1::file_saveasClick);
+    for (QAction* a : {file_execute, button_execute}) {
+        connect(a, &QAction::triggered, this, &Tf1::file_executeClick);
+    }
+    for (QAction* a : {edit_add, button_add}) {
+        connect(a, &QAction::triggered, this, &Tf1::edit_addClick);
+    }
+    for (QAction* a : {edit_cut, button_cut, shortcut_cut}) {
+        connect(a, &QAction::triggered, this, [this] { edit_cutClick(true); });
+    }
+    for (QAction* a : {edit_copy, button_copy, shortcut_copy}) {
+        connect(a, &QAction::triggered, this, [this] { edit_cutClick(false); });
+    }
+    for (QAction* a : {edit_paste, button_paste, shortcut_paste}) {
+        connect(a, &QAction::triggered, this, &Tf1::edit_pasteClick);
+    }
+    for (QAction* a : {edit_delete, shortcut_delete}) {
+        connect(a, &QAction::triggered, this, &Tf1::edit_deleteClick);
+    }
+    connect(edit_deleteall, &QAction::triggered, this, &Tf1::edit_deleteallClick);
+    for (QAction* a : {edit_start, shortcut_start}) {
+        connect(a, &QAction::triggered, this, &Tf1::edit_startClick);
+    }
+    connect(shortcut_up, &QAction::triggered, this, &Tf1::shortcut_upClick);
+    connect(shortcut_down, &QAction::triggered, this, &Tf1::shortcut_downClick);
+    connect(file_exit, &QAction::triggered, this, &QWidget::close);
+}
+
+void Tf1::createMenus() {
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName("MainMenu1");
+    main_file = MainMenu1->addMenu("File");
+    main_file->setObjectName("main_file");
+    main_file->addActions({file_new, file_open});
+    main_file->addSeparator();
+    main_file->addActions({file_save, file_saveas});
+    main_file->addSeparator();
+    main_file->addActions({file_savedesktop, file_savestartup});
+    main_file->addSeparator();
+    main_file->addAction(file_execute);
+    file_recentfiles = main_file->addMenu("Recent files");
+    file_recentfiles->setObjectName("file_recentfiles");
+    file_recentfiles->setEnabled(false);
+    main_file->addSeparator();
+    main_file->addAction(file_exit);
+
+    main_edit = MainMenu1->addMenu("Edit");
+    main_edit->setObjectName("main_edit");
+    main_edit->addAction(edit_add);
+    main_edit->addSeparator();
+    main_edit->addActions({edit_cut, edit_copy, edit_paste});
+    main_edit->addSeparator();
+    main_edit->addActions({edit_delete, edit_deleteall});
+    main_edit->addSeparator();
+    main_edit->addAction(edit_start);
+
+    main_settings = MainMenu1->addMenu("Settings");
+    main_settings->setObjectName("main_settings");
+    settings_show = main_settings->addMenu("Show");
+    settings_show->setObjectName("settings_show");
+    settings_show->addActions({settings_1, settings_2, settings_3, settings_4});
+    main_settings->addSeparator();
+    main_settings->addAction(file_register);
+
+    main_help = MainMenu1->addMenu(" Help");
+    main_help->setObjectName("main_help");
+    main_help->addActions({help_con, help_donateusd, help_donateeur});
+    main_help->addSeparator();
+    main_help->addActions({help_first, help_status, OurotherProducts1});
+    main_help->addSeparator();
+    main_help->addAction(help_visit);
+    main_help->addSeparator();
+    main_help->addAction(help_about);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+    PopupMenu1->addActions({shortcut_cut, shortcut_copy, shortcut_paste});
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(shortcut_delete);
+    PopupMenu1->addSeparator();
+    PopupMenu1->addActions({shortcut_start, shortcut_up, shortcut_down});
+}
+
+QToolButton* Tf1::toolButton(const char* name, const QString& text, const QIcon& icon) {
+    QAction* a = findChild<QAction*>(name);
+    a->setIcon(icon);
+    auto* button = new QToolButton(Toolbar);
+    button->setObjectName(name);
+    button->setDefaultAction(a);
+    button->setText(text);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setFixedSize(65, 41);
+    button->setIconSize(QSize(20, 20));
+    button->setAutoRaise(true);
+    Toolbar->addWidget(button);
+    return button;
+}
+
+void Tf1::createToolbar() {
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName("Panel1");
+    Panel1->setFixedHeight(47);
+    Dock971 = new QWidget(Panel1);
+    Dock971->setObjectName("Dock971");
+    auto* dockLayout = new QHBoxLayout(Panel1);
+    dockLayout->setContentsMargins(2, 2, 2, 2);
+    dockLayout->addWidget(Dock971);
+    Toolbar = new QToolBar(Dock971);
+    Toolbar->setObjectName("Toolbar");
+    Toolbar->setMovable(false);
+    Toolbar->setFloatable(false);
+    Toolbar->setContentsMargins(0, 0, 0, 0);
+    auto* toolbarLayout = new QHBoxLayout(Dock971);
+    toolbarLayout->setContentsMargins(0, 0, 0, 0);
+    toolbarLayout->addWidget(Toolbar);
+    toolbarLayout->addStretch(1);
+    toolButton("button_new", "New", toolbarGlyph(ToolbarGlyph::New));
+    toolButton("button_open", "Open", toolbarGlyph(ToolbarGlyph::Open));
+    toolButton("button_save", "Save", toolbarGlyph(ToolbarGlyph::Save));
+    Toolbar->addSeparator();
+    toolButton("button_add", "Add", toolbarGlyph(ToolbarGlyph::Add));
+    toolButton("button_execute", "Execute", toolbarGlyph(ToolbarGlyph::Execute));
+    Toolbar->addSeparator();
+    toolButton("button_cut", "Cut", toolbarGlyph(ToolbarGlyph::Cut));
+    toolButton("button_copy", "Copy", toolbarGlyph(ToolbarGlyph::Copy));
+    toolButton("button_paste", "Paste", toolbarGlyph(ToolbarGlyph::Paste));
+}
+
+QLineEdit* Tf1::browseField(const char* name) {
+    auto* field = new QLineEdit(Panel2);
+    field->setObjectName(name);
+    QAction* browse = field->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon),
+                                       QLineEdit::TrailingPosition);
+    browse->setObjectName(QString::fromLatin1(name) + "_browse");
+    browse->setToolTip("Browse...");
+    return field;
+}
+
+void Tf1::createEditPanel() {
+    Panel2 = new QFrame(this);
+    Panel2->setObjectName("Panel2");
+    Panel2->setFixedHeight(99);
+    Panel2->setFrameShape(QFrame::StyledPanel);
+    Panel2->setFrameShadow(QFrame::Sunken);
+    Panel2->setStyleSheet("#Panel2 { border: none; border-top: 1px solid palette(mid);"
+                          " border-bottom: 1px solid palette(mid); }");
+
+    checkbox_wait = new QCheckBox("Wait until end", Panel2);
+    checkbox_wait->setObjectName("checkbox_wait");
+    const QFont fieldFont = panelFont(font(), checkbox_wait);
+    checkbox_wait->setFont(fieldFont);
+    checkbox_wait->setGeometry(
+        331, 71, std::clamp(checkbox_wait->sizeHint().width(), 89, CheckBoxRoom), CheckBoxHeight);
+    for (const PanelLabel& text : PanelLabels) {
+        auto* label = new QLabel(QString::fromLatin1(text.text), Panel2);
+        label->setFont(fieldFont);
+        label->move(text.x, text.y);
+        label->adjustSize();
+    }
+
+    combo_command = new QComboBox(Panel2);
+    combo_command->setObjectName("combo_command");
+    for (const CommandWord& command : CommandWords) {
+        combo_command->addItem(qt(std::string(command.word)));
+    }
+    combo_command->setMaxVisibleItems(15);
+    combo_command->setGeometry(65, 9, 107, FieldHeight);
+
+    combo_prio = new QComboBox(Panel2);
+    combo_prio->setObjectName("combo_prio");
+    for (std::string_view priority : PriorityWords) {
+        combo_prio->addItem(qt(std::string(priority)));
+    }
+    combo_prio->setGeometry(65, 39, 107, FieldHeight);
+
+    combo_runmode = new QComboBox(Panel2);
+    combo_runmode->setObjectName("combo_runmode");
+    combo_runmode->addItems({"Normal", "Maximized", "Minimized"});
+    combo_runmode->setGeometry(65, 68, 107, FieldHeight);
+
+    edit_filename = browseField("edit_filename");
+    edit_filename->setGeometry(240, 9, 383, FieldHeight);
+    edit_parameter = browseField("edit_parameter");
+    edit_parameter->setGeometry(240, 39, 383, FieldHeight);
+
+    spin_delay = new QSpinBox(Panel2);
+    spin_delay->setObjectName("spin_delay");
+    spin_delay->setRange(0, MaximumDelay);
+    spin_delay->setSingleStep(500);
+    spin_delay->setGeometry(240, 69, 58, FieldHeight);
+
+    edit_workingdir = browseField("edit_workingdir");
+    edit_workingdir->setGeometry(490, 68, 133, FieldHeight);
+
+    for (QWidget* field : Panel2->findChildren<QWidget*>()) {
+        // Set on each field: the desktop may give some kinds of widget fonts of their own, which
+        // a font set on the panel would not replace.
+        field->setFont(fieldFont);
+        // Files may be dropped anywhere on the window, the text fields included, and become rows.
+        field->setAcceptDrops(false);
+    }
+    // The main menu's shortcuts win over the text fields' own keys (Ctrl+A adds an item).
+    for (QWidget* field :
+         {static_cast<QWidget*>(edit_filename), static_cast<QWidget*>(edit_parameter),
+          static_cast<QWidget*>(edit_workingdir), static_cast<QWidget*>(spin_delay)}) {
+        field->installEventFilter(this);
+    }
+    setTabOrder(combo_command, combo_prio);
+    setTabOrder(combo_prio, combo_runmode);
+    setTabOrder(combo_runmode, edit_filename);
+    setTabOrder(edit_filename, edit_parameter);
+    setTabOrder(edit_parameter, spin_delay);
+    setTabOrder(spin_delay, checkbox_wait);
+    setTabOrder(checkbox_wait, edit_workingdir);
+}
+
+void Tf1::createList() {
+    Bevel5 = new QFrame(this);
+    Bevel5->setObjectName("Bevel5");
+    Bevel5->setFixedWidth(2);
+    Bevel5->setFrameShape(QFrame::VLine);
+    Bevel5->setFrameShadow(QFrame::Sunken);
+
+    l1 = new BatchListView(this);
+    l1->setObjectName("l1");
+    l1->setModel(model_);
+    for (int column = 0; column < BatchFieldCount; ++column) {
+        l1->header()->resizeSection(column, DefaultColumnWidths[static_cast<std::size_t>(column)]);
+    }
+    setTabOrder(edit_workingdir, l1);
+    l1->acceptsRowAt = [this](const QPoint& pos) { return l1DragOver(pos); };
+    l1->rowDroppedAt = [this](const QPoint& pos) { l1DragDrop(pos); };
+    l1->urlsDropped = [this](const QList<QUrl>& urls) { drop1Drop(urls); };
+    connect(l1, &BatchListView::deletePressed, this, [this] { edit_cutClick(true); });
+    connect(l1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &Tf1::onSelectionChanged);
+    connect(l1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu1->popup(l1->viewport()->mapToGlobal(pos)); });
+}
+
+void Tf1::connectFields() {
+    connect(combo_command, &QComboBox::activated, this, &Tf1::combo_commandChange);
+    connect(combo_prio, &QComboBox::activated, this, &Tf1::combo_prioChange);
+    connect(combo_runmode, &QComboBox::activated, this, &Tf1::combo_runmodeChange);
+    connect(edit_filename, &QLineEdit::textChanged, this, &Tf1::edit_filenameChange);
+    connect(edit_parameter, &QLineEdit::textChanged, this, &Tf1::edit_parameterChange);
+    connect(edit_workingdir, &QLineEdit::textChanged, this, &Tf1::edit_workingdirChange);
+    connect(spin_delay, &QSpinBox::textChanged, this, &Tf1::spin_delayChange);
+    connect(checkbox_wait, &QCheckBox::toggled, this, &Tf1::checkbox_waitClick);
+}
+
+// ---- the list and its selection -----------------------------------------------------------
+
+int Tf1::selectedRow() const {
+    const QModelIndexList rows = l1->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void Tf1::selectRow(int row) {
+    if (row < 0 || row >= model_->rowCount()) {
+        l1->selectionModel()->clearSelection();
+        return;
+    }
+    l1->selectionModel()->setCurrentIndex(
+        model_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void Tf1::onSelectionChanged() {
+    const int row = selectedRow();
+    if (row >= 0) {
+        l1Changing(row);
+        l1Change(row);
+    }
+}
+
+void Tf1::l1Changing(int row) {
+    TickedBeforeChange = document_.at(static_cast<std::size_t>(row)).Enabled;
+}
+
+void Tf1::l1Change(int row) {
+    const int selected = selectedRow();
+    if (selected < 0 || row < 0 || row >= model_->rowCount()) {
+        return;
+    }
+    if (document_.at(static_cast<std::size_t>(row)).Enabled != TickedBeforeChange) {
+        markModified(true);
+    }
+    fillFieldsFromRow(selected);
+}
+
+void Tf1::fillFieldsFromRow(int row) {
+    const FlagScope filling(Config.Filling);
+    const TBatchItem item = document_.at(static_cast<std::size_t>(row));
+    combo_command->setCurrentIndex(entryIgnoringCase(combo_command, item.Command));
+    combo_commandChange();
+    showText(edit_filename, item.Filename);
+    showText(edit_workingdir, item.WorkingDir);
+    showText(edit_parameter, item.Parameter);
+    combo_prio->setCurrentIndex(entryIgnoringCase(combo_prio, item.Priority));
+    spin_delay->setValue(std::clamp(parseInt32(item.Delay).value_or(0), 0, MaximumDelay));
+    if (item.Max.empty() && item.Min.empty()) {
+        combo_runmode->setCurrentIndex(NormalMode);
+    }
+    if (isFlagSet(item.Max)) {
+        combo_runmode->setCurrentIndex(MaximizedMode);
+    }
+    if (isFlagSet(item.Min)) {
+        combo_runmode->setCurrentIndex(MinimizedMode);
+    }
+    checkbox_wait->setChecked(isFlagSet(item.Wait));
+}
+
+void Tf1::batchAboutToChange(const BatchChange& change) {
+    if (change.kind == BatchChange::Kind::TickSet) {
+        l1Changing(static_cast<int>(change.row));
+    }
+}
+
+void Tf1::batchChanged(const BatchChange& change) {
+    if (change.kind == BatchChange::Kind::TickSet) {
+        l1Change(static_cast<int>(change.row));
+    }
+}
+
+// ---- the edit fields ----------------------------------------------------------------------
+
+void Tf1::markModified(bool modified) {
+    Config.Modified = modified;
+    UpdateToolbar();
+}
+
+void Tf1::writeField(BatchField field, const QString& text) {
+    const int row = selectedRow();
+    if (Config.Filling || row < 0) {
+        return;
+    }
+    document_.setField(static_cast<std::size_t>(row), field, bytes(text));
+    markModified(true);
+}
+
+void Tf1::edit_filenameChange() {
+    writeField(BatchField::Filename, edit_filename->text());
+}
+
+void Tf1::edit_workingdirChange() {
+    writeField(BatchField::WorkingDir, edit_workingdir->text());
+}
+
+void Tf1::edit_parameterChange() {
+    writeField(BatchField::Parameter, edit_parameter->text());
+}
+
+void Tf1::combo_prioChange() {
+    writeField(BatchField::Priority, combo_prio->currentText());
+}
+
+bool Tf1::runModeCells(int index, std::string& max, std::string& min) {
+    switch (index) {
+    case NormalMode:
+        max.clear();
+        min.clear();
+        return true;
+    case MaximizedMode:
+        max = "X";
+        min.clear();
+        return true;
+    case MinimizedMode:
+        max.clear();
+        min = "X";
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Tf1::combo_runmodeChange() {
+    const int row = selectedRow();
+    if (Config.Filling || row < 0) {
+        return;
+    }
+    std::string max, min;
+    if (runModeCells(combo_runmode->currentIndex(), max, min)) {
+        document_.setField(static_cast<std::size_t>(row), BatchField::Max, max);
+        document_.setField(static_cast<std::size_t>(row), BatchField::Min, min);
+    }
+    markModified(true);
+}
+
+void Tf1::spin_delayChange() {
+    writeField(BatchField::Delay, spin_delay->cleanText());
+}
+
+void Tf1::checkbox_waitClick() {
+    writeField(BatchField::Wait, checkbox_wait->isChecked() ? "X" : "");
+}
+
+void Tf1::combo_commandChange() {
+    const int command = combo_command->currentIndex();
+    if (command > RunIndex) {
+        edit_workingdir->clear();
+        checkbox_wait->setChecked(false);
+        combo_prio->setCurrentIndex(0);
+        combo_runmode->setCurrentIndex(NormalMode);
+    }
+    if (command == EndProcessIndex || command == KillProcessIndex) {
+        showText(edit_filename, ProcessFileName(bytes(edit_filename->text())));
+    }
+    const bool run = command == RunIndex;
+    for (QWidget* field :
+         {static_cast<QWidget*>(combo_prio), static_cast<QWidget*>(combo_runmode),
+          static_cast<QWidget*>(checkbox_wait), static_cast<QWidget*>(edit_workingdir)}) {
+        field->setEnabled(run);
+    }
+    edit_parameter->setEnabled(command >= RunIndex && command <= 2);
+    if (!edit_parameter->isEnabled()) {
+        edit_parameter->clear();
+    }
+    if (!edit_workingdir->isEnabled()) {
+        edit_workingdir->clear();
+    }
+    writeField(BatchField::Command, combo_command->currentText());
+}
+
+bool Tf1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (QAction* entry :
+             {file_new, file_open, file_save, file_execute, edit_add, edit_start}) {
+            if (entry->shortcut() == pressed) {
+                return true; // left unaccepted, so the menu's shortcut acts
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- commands -----------------------------------------------------------------------------
+
+void Tf1::ClearDisplay() {
+    combo_command->setCurrentIndex(RunIndex);
+    edit_filename->clear();
+    edit_workingdir->clear();
+    edit_parameter->clear();
+    combo_prio->setCurrentIndex(0);
+    spin_delay->setValue(0);
+    combo_runmode->setCurrentIndex(NormalMode);
+    checkbox_wait->setChecked(false);
+    combo_commandChange();
+}
+
+void Tf1::UpdateToolbar() {
+    const bool selected = selectedRow() >= 0;
+    button_save->setEnabled(Config.Modified);
+    button_execute->setEnabled(selected);
+    button_cut->setEnabled(selected);
+    button_copy->setEnabled(selected);
+    button_paste->setEnabled(Config.ItemCopied);
+}
+
+void Tf1::UpdateCaption() {
+    setWindowTitle(CurrentFile().empty() ? QString("Tasklane") : "Tasklane - " + qt(CurrentFile()));
+}
+
+void Tf1::edit_addClick() {
+    TBatchItem item;
+    item.Command = bytes(combo_command->currentText());
+    item.Filename = edit_filename->text().isEmpty() ? "New Item" : bytes(edit_filename->text());
+    item.WorkingDir = bytes(edit_workingdir->text());
+    item.Parameter = bytes(edit_parameter->text());
+    item.Priority = bytes(combo_prio->currentText());
+    item.Delay = bytes(spin_delay->cleanText());
+    item.Wait = checkbox_wait->isChecked() ? "X" : "";
+    item.Enabled = true;
+    runModeCells(combo_runmode->currentIndex(), item.Max, item.Min);
+    document_.append(std::move(item));
+    const int row = model_->rowCount() - 1;
+    selectRow(row);
+    l1->scrollTo(model_->index(row, 0), QAbstractItemView::EnsureVisible);
+    edit_filename->selectAll();
+    edit_filename->setFocus();
+    markModified(true);
+}
+
+void Tf1::edit_cutClick(bool removes) {
+    const int row = selectedRow();
+    if (row < 0) {
+        return;
+    }
+    ItemClipboard = document_.at(static_cast<std::size_t>(row));
+    if (removes) {
+        document_.remove(static_cast<std::size_t>(row));
+        selectRow(l1->currentIndex().row());
+        Config.Modified = !document_.empty();
+    }
+    Config.ItemCopied = true;
+    UpdateToolbar();
+}
+
+void Tf1::edit_pasteClick() {
+    TBatchItem item = ItemClipboard;
+    item.Enabled = true;
+    const int row = selectedRow();
+    if (row < 0) {
+        document_.append(std::move(item));
+    } else {
+        document_.insert(static_cast<std::size_t>(row), std::move(item));
+    }
+    markModified(true);
+}
+
+void Tf1::edit_deleteClick() {
+    const int row = selectedRow();
+    if (row < 0) {
+        return;
+    }
+    document_.remove(static_cast<std::size_t>(row));
+    selectRow(l1->currentIndex().row());
+    markModified(!document_.empty());
+}
+
+void Tf1::edit_deleteallClick() {
+    document_.clear();
+}
+
+void Tf1::MoveItem(int Source, int Target, bool SelectTarget) {
+    const int rows = model_->rowCount();
+    if (Source < 0 || Source >= rows || Target < 0 || Target >= rows || Source == Target) {
+        return;
+    }
+    const int placed = Source < Target ? Target - 1 : Target;
+    document_.move(static_cast<std::size_t>(Source), static_cast<std::size_t>(Target));
+    selectRow(SelectTarget ? placed + 1 : placed);
+    markModified(true);
+}
+
+void Tf1::shortcut_upClick() {
+    const int row = selectedRow();
+    if (row > 0) {
+        MoveItem(row, row - 1, false);
+    }
+}
+
+void Tf1::shortcut_downClick() {
+    const int row = selectedRow();
+    if (row >= 0 && row + 1 < model_->rowCount()) {
+        MoveItem(row + 1, row, true);
+    }
+}
+
+bool Tf1::l1DragOver(const QPoint& pos) const {
+    const int selected = selectedRow();
+    const QModelIndex under = l1->indexAt(pos);
+    return selected >= 0 && under.isValid() && under.row() != selected &&
+           under.row() != selected + 1;
+}
+
+void Tf1::l1DragDrop(const QPoint& pos) {
+    const QModelIndex under = l1->indexAt(pos);
+    if (under.isValid()) {
+        MoveItem(selectedRow(), under.row(), false);
+    }
+}
+
+void Tf1::drop1Drop(const QList<QUrl>& urls) {
+    int added = 0;
+    for (const QUrl& url : urls) {
+        TBatchItem item;
+        item.Command = "Run";
+        item.Filename = droppedPath(url);
+        item.WorkingDir = droppedFolder(url, item.Filename);
+        item.Priority = "Normal";
+        item.Delay = "0";
+        item.Enabled = true;
+        document_.append(std::move(item));
+        ++added;
+    }
+    if (added == 0) {
+        return;
+    }
+    const int last = model_->rowCount() - 1;
+    selectRow(last);
+    l1->setFocus();
+    l1->scrollTo(model_->index(last, 0), QAbstractItemView::EnsureVisible);
+    markModified(true);
+}
+
+void Tf1::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    }
+}
+
+void Tf1::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    }
+}
+
+void Tf1::dropEvent(QDropEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+        drop1Drop(event->mimeData()->urls());
+    }
+}
+
+// ---- documents and runs -------------------------------------------------------------------
+
+void Tf1::LoadBatchFile() {
+    document_.LoadBatchFile();
+    if (!CurrentFile().empty() && !ExecuteMode && !document_.empty()) {
+        selectRow(0);
+        l1->setFocus();
+    }
+}
+
+void Tf1::file_saveClick() {
+    if (CurrentFile().empty()) {
+        file_saveasClick();
+        return;
+    }
+    const std::string named = withScriptExtension(CurrentFile());
+    if (named != CurrentFile()) {
+        setCurrentFile(named);
+        UpdateCaption();
+    }
+    if (document_.SaveBatchFile()) {
+        UpdateToolbar();
+    }
+}
+
+void Tf1::file_saveasClick() {}
+
+// Runs share the stop flag, the progress window and the line list, so one run at a time.
+void Tf1::file_executeClick() {
+    if (running_) {
+        return;
+    }
+    const FlagScope running(running_);
+    const bool showProgress = Config.ShowProgress;
+    const bool showMess = Config.ShowMess;
+    Config.ShowProgress = true;
+    Config.ShowMess = true;
+    Execute(document_, std::string());
+    Config.ShowProgress = showProgress;
+    Config.ShowMess = showMess;
+}
+
+void Tf1::edit_startClick() {
+    const int row = selectedRow();
+    if (running_ || row < 0) {
+        return;
+    }
+    const FlagScope running(running_);
+    StartItem(document_.at(static_cast<std::size_t>(row)));
+}
+
+// ---- placement ----------------------------------------------------------------------------
+
+void Tf1::CenterMainForm(const TRect& workArea) {
+    move(CenteredPlace(workArea, size()));
+}
+
+void Tf1::SetFormBounds(const TRect& workArea) {
+    move(BoundedPlace(workArea, QRect(pos(), size())));
+}
+
+// Closing ends the program, also while a run waits in a delay or for a started program: the
+// run stops before its next item, and the program ends once it has returned.
+void Tf1::closeEvent(QCloseEvent* event) {
+    Closing = true;
+    if (running_) {
+        StopRequested = true;
+    }
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void Tf1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    f1Resize();
+}
+
+void Tf1::f1Resize() {
+    const int w = width();
+    edit_filename->resize(w - 267, FieldHeight);
+    edit_parameter->resize(w - 267, FieldHeight);
+    edit_workingdir->resize(w - 517, FieldHeight);
+}

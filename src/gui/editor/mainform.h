@@ -1,0 +1,177 @@
+#pragma once
+#include "common/utilities.h"
+#include "script/batchdocument.h"
+
+#include <QMainWindow>
+#include <QUrl>
+
+#include <array>
+#include <string>
+
+class BatchListView;
+class BatchModel;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QSpinBox;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+
+// Where a window of this size goes when centred on the work area (only its right and bottom
+// edges count, integer division).
+QPoint CenteredPlace(const TRect& workArea, QSize size);
+// The window's place moved back onto the work area, checked once in the order left, top, right,
+// bottom, so a window larger than the area may end with a negative left or top.
+QPoint BoundedPlace(const TRect& workArea, const QRect& bounds);
+
+// The main window: the batch as the list l1, the edit fields that mirror its selected row, the
+// toolbar and the menus.
+class Tf1 final : public QMainWindow, private BatchObserver {
+    Q_OBJECT
+  public:
+    // Design size of the window, and the smallest size it can be made.
+    static constexpr int DesignWidth = 677;
+    static constexpr int DesignHeight = 495;
+    static constexpr int SmallestWidth = 586;
+    static constexpr int SmallestHeight = 330;
+
+    explicit Tf1(QWidget* parent = nullptr);
+    ~Tf1() override;
+
+    BatchDocument& document() { return document_; }
+    const std::string& CurrentFile() const { return document_.CurrentFile; }
+    void setCurrentFile(const std::string& path) { document_.CurrentFile = path; }
+
+    // The row whose fields the edit panel shows; -1 when none is selected.
+    int selectedRow() const;
+    // Selects the row and makes it the focused row; -1 clears the selection.
+    void selectRow(int row);
+    // The rows and cells as the list shows them.
+    BatchListView* list() const { return l1; }
+
+    // ---- operations other parts of the editor call ----
+    void ClearDisplay();
+    void UpdateToolbar();
+    void UpdateCaption();
+    void MoveItem(int Source, int Target, bool SelectTarget);
+    void CenterMainForm(const TRect& workArea);
+    void SetFormBounds(const TRect& workArea);
+    // Loads CurrentFile; on success the first row is selected and the list takes the focus.
+    void LoadBatchFile();
+    // True while a run started from this window is under way.
+    bool isRunning() const { return running_; }
+
+    // ---- handlers ----
+    void file_saveClick();
+    void file_saveasClick();
+    void file_executeClick();
+    void edit_addClick();
+    // Cut (removes the row) and Copy share the handler; `removes` tells them apart.
+    void edit_cutClick(bool removes);
+    void edit_pasteClick();
+    void edit_deleteClick();
+    void edit_deleteallClick();
+    void edit_startClick();
+    void shortcut_upClick();
+    void shortcut_downClick();
+    void combo_commandChange();
+    // Files and addresses dropped onto the window from another program.
+    void drop1Drop(const QList<QUrl>& urls);
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void createActions();
+    void createMenus();
+    void createToolbar();
+    void createEditPanel();
+    void createList();
+    void connectFields();
+    QAction* action(const char* name, const QString& text, const QKeySequence& shortcut = {});
+    QToolButton* toolButton(const char* name, const QString& text, const QIcon& icon);
+    QLineEdit* browseField(const char* name);
+
+    void l1Changing(int row);
+    void l1Change(int row);
+    void fillFieldsFromRow(int row);
+    void onSelectionChanged();
+    bool l1DragOver(const QPoint& pos) const;
+    void l1DragDrop(const QPoint& pos);
+    void f1Resize();
+
+    // A field edit written into the selected row (nothing while filling or without a row).
+    void writeField(BatchField field, const QString& text);
+    void edit_filenameChange();
+    void edit_workingdirChange();
+    void edit_parameterChange();
+    void combo_prioChange();
+    void combo_runmodeChange();
+    void spin_delayChange();
+    void checkbox_waitClick();
+    void markModified(bool modified);
+    // Run mode of the drop-down list as the Max and Min cells; false for no entry.
+    static bool runModeCells(int index, std::string& max, std::string& min);
+
+    void batchAboutToChange(const BatchChange& change) override;
+    void batchChanged(const BatchChange& change) override;
+
+    BatchDocument document_;
+    BatchModel* model_ = nullptr;
+    TBatchItem ItemClipboard;
+    bool TickedBeforeChange = false;
+    bool running_ = false;
+
+  public:
+    // ---- widgets and actions, named as the program's parts call them ----
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* main_file = nullptr;
+    QMenu* main_edit = nullptr;
+    QMenu* main_settings = nullptr;
+    QMenu* main_help = nullptr;
+    QMenu* settings_show = nullptr;
+    QMenu* file_recentfiles = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction *file_new = nullptr, *file_open = nullptr, *file_save = nullptr, *file_saveas = nullptr,
+            *file_savedesktop = nullptr, *file_savestartup = nullptr, *file_execute = nullptr,
+            *file_exit = nullptr;
+    QAction *edit_add = nullptr, *edit_cut = nullptr, *edit_copy = nullptr, *edit_paste = nullptr,
+            *edit_delete = nullptr, *edit_deleteall = nullptr, *edit_start = nullptr;
+    QAction *settings_1 = nullptr, *settings_2 = nullptr, *settings_3 = nullptr,
+            *settings_4 = nullptr, *file_register = nullptr;
+    QAction *help_con = nullptr, *help_donateusd = nullptr, *help_donateeur = nullptr,
+            *help_first = nullptr, *help_status = nullptr, *OurotherProducts1 = nullptr,
+            *help_visit = nullptr, *help_about = nullptr;
+    QAction *shortcut_cut = nullptr, *shortcut_copy = nullptr, *shortcut_paste = nullptr,
+            *shortcut_delete = nullptr, *shortcut_start = nullptr, *shortcut_up = nullptr,
+            *shortcut_down = nullptr;
+    QAction *button_new = nullptr, *button_open = nullptr, *button_save = nullptr,
+            *button_add = nullptr, *button_execute = nullptr, *button_cut = nullptr,
+            *button_copy = nullptr, *button_paste = nullptr;
+
+    QFrame* Panel1 = nullptr;
+    QWidget* Dock971 = nullptr;
+    QToolBar* Toolbar = nullptr;
+    QFrame* Panel2 = nullptr;
+    QComboBox* combo_command = nullptr;
+    QComboBox* combo_prio = nullptr;
+    QComboBox* combo_runmode = nullptr;
+    QLineEdit* edit_filename = nullptr;
+    QLineEdit* edit_parameter = nullptr;
+    QLineEdit* edit_workingdir = nullptr;
+    QSpinBox* spin_delay = nullptr;
+    QCheckBox* checkbox_wait = nullptr;
+    QFrame* Bevel5 = nullptr;
+    BatchListView* l1 = nullptr;
+    QStatusBar* s1 = nullptr;
+};
