@@ -102,8 +102,9 @@ constexpr int LabelGap = 3;
 constexpr int CheckBoxRoom = 426 - 331 - LabelGap;
 
 // The panel's places are fixed in pixels; the largest font of at most 11 pixels whose label
-// texts fit their places is used, so no text is cut with whatever font the desktop has.
-QFont panelFont(QFont font, const QCheckBox* wait) {
+// texts and check box fit their places is used, so no text is cut with whatever font the
+// desktop has.
+QFont panelFont(QFont font, QCheckBox* wait) {
     for (int pixels = 11; pixels > 7; --pixels) {
         font.setPixelSize(pixels);
         const QFontMetrics metrics(font);
@@ -111,9 +112,9 @@ QFont panelFont(QFont font, const QCheckBox* wait) {
             return l.x + metrics.horizontalAdvance(QString::fromLatin1(l.text)) + LabelGap <=
                    l.fieldX;
         });
-        const int box = wait->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 8;
-        if (labelsFit && box + metrics.horizontalAdvance(wait->text()) <= CheckBoxRoom) {
-            return font;
+        wait->setFont(font);
+        if (labelsFit && wait->sizeHint().width() <= CheckBoxRoom) {
+            break;
         }
     }
     return font;
@@ -204,6 +205,9 @@ Tf1::Tf1(QWidget* parent) : QMainWindow(parent) {
 }
 
 Tf1::~Tf1() {
+    // The list and its model watch the document, which goes before the window's children do.
+    l1->setModel(nullptr);
+    delete model_;
     document_.removeObserver(this);
 }
 
@@ -417,7 +421,6 @@ void Tf1::createEditPanel() {
     checkbox_wait = new QCheckBox("Wait until end", Panel2);
     checkbox_wait->setObjectName("checkbox_wait");
     const QFont fieldFont = panelFont(font(), checkbox_wait);
-    checkbox_wait->setFont(fieldFont);
     checkbox_wait->setGeometry(
         331, 71, std::clamp(checkbox_wait->sizeHint().width(), 89, CheckBoxRoom), CheckBoxHeight);
     for (const PanelLabel& text : PanelLabels) {
