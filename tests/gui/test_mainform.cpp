@@ -213,7 +213,7 @@ TEST_F(Editor, FieldsStandAtTheirPlacesAndFollowTheWidth) {
     EXPECT_EQ(f1->spin_delay->maximum(), 99999999);
     const std::vector<int> widths{60, 165, 100, 100, 46, 32, 32, 39, 34};
     for (int c = 0; c < 9; ++c) {
-        EXPECT_EQ(f1->l1->header()->sectionSize(c), widths[static_cast<std::size_t>(c)]) << c;
+        EXPECT_EQ(f1->l1->horizontalHeader()->sectionSize(c), widths[static_cast<std::size_t>(c)]) << c;
     }
     struct Width {
         int window, filename, workingDir;

@@ -1,15 +1,16 @@
 #pragma once
 #include <QList>
-#include <QTreeView>
+#include <QTableView>
 #include <QUrl>
 
 #include <functional>
 
-// The editor's list: a report view of the batch with a check box per row, whole-row single
-// selection and no sorting. Rows are dragged inside the list with a private MIME type; files
+// The editor's list: a report view of the batch with a check box per row, grid lines, whole-row
+// single selection and no sorting. A table view rather than a tree: inserting or removing one row
+// of a long batch then costs no relayout of every row. Rows are dragged inside the list with a private MIME type; files
 // and addresses dropped from other programs are handed on as URLs. The main window decides what
 // a drop means through the hooks below.
-class BatchListView final : public QTreeView {
+class BatchListView final : public QTableView {
     Q_OBJECT
   public:
     explicit BatchListView(QWidget* parent = nullptr);

@@ -497,7 +497,7 @@ void Tf1::createList() {
     l1->setObjectName("l1");
     l1->setModel(model_);
     for (int column = 0; column < BatchFieldCount; ++column) {
-        l1->header()->resizeSection(column, DefaultColumnWidths[static_cast<std::size_t>(column)]);
+        l1->horizontalHeader()->resizeSection(column, DefaultColumnWidths[static_cast<std::size_t>(column)]);
     }
     setTabOrder(edit_workingdir, l1);
     l1->acceptsRowAt = [this](const QPoint& pos) { return l1DragOver(pos); };

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Opening a script of 100,000 items in the editor (read, list, window shown and painted) and
+# single edits in that list, against loading the same script without windows.
+source "$(dirname "$0")/common.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+items=${ITEMS:-100000}
+awk -v n="$items" 'BEGIN {
+  printf "Tasklane 3.0\r\n"
+  for (i = 0; i < n; i++)
+    printf "Copy /data/source/file%06d.txt\r\n/work\r\n/backup/target%06d\r\n0\r\n\r\n\r\nX\r\nNormal\r\n", i, i
+}' >"$work/big.tln"
+bench=$build_dir/bin/tasklane_editorbench
+for ((i = 0; i < runs; i++)); do
+  "$bench" --headless "$work/big.tln" >>"$work/headless.txt"
+  QT_QPA_PLATFORM=offscreen "$bench" --editor "$work/big.tln" >>"$work/editor.txt" 2>/dev/null
+done
+# median <file> <name>: the median of the value after `name` over the runs.
+median() {
+  awk -v key="$2" '{for (i = 1; i < NF; i++) if ($i == key) print $(i + 1)}' "$1" | sort -g |
+    awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'
+}
+load=$(median "$work/headless.txt" load)
+printf '%-40s %12s %12s\n' "$items items, medians of $runs runs" "ms" "vs headless load"
+printf '%-40s %12.2f %12s\n' "headless load (reference)" "$load" "1.00"
+for op in open select type delete move paste; do
+  value=$(median "$work/editor.txt" "$op")
+  printf '%-40s %12.3f %12.2f\n' "editor: $op" "$value" "$(echo "$value / $load" | bc -l)"
+done
+printf '%-40s %9s MB %9s MB\n' "peak memory (editor, headless)" \
+  "$(median "$work/editor.txt" peak_mb)" "$(median "$work/headless.txt" peak_mb)"
