@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <new>
 
-TConfig Config;
-
 std::string ProgramDir;
 std::string DesktopDir;
 std::string StartupDir;
