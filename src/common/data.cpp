@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <new>
 
-TConfig Config;
-
 std::string ProgramDir;
 std::string DesktopDir;
 std::string StartupDir;
@@ -22,37 +20,35 @@ std::vector<std::string> CommandLineArgs;
 std::atomic<bool> StopRequested{false};
 std::atomic<bool> Closing{false};
 
-TStringList* WorkList = nullptr;
-TFileCopy* FileCopier = nullptr;
-TClipboard* TheClipboard = nullptr;
+// Defined in this order so that the exit frees them in reverse, as data_FreeMem does.
+std::unique_ptr<TStringList> WorkList;
+std::unique_ptr<TFileCopy> FileCopier;
+std::unique_ptr<TClipboard> TheClipboard;
 
 MessageSink* Messages = nullptr;
 EventPump* Pump = nullptr;
 
 void data_GetMem() {
     try {
-        WorkList = new TStringList();
-        FileCopier = new TFileCopy();
+        WorkList = std::make_unique<TStringList>();
+        FileCopier = std::make_unique<TFileCopy>();
     } catch (const std::bad_alloc&) {
         if (Messages != nullptr) {
             Messages->showPlain("Critical Error #1!");
         }
         std::_Exit(0);
     }
-    FileCopier->setLogList(WorkList);
+    FileCopier->setLogList(WorkList.get());
     Config.Modified = false;
     Config.ItemCopied = false;
     Config.Filling = false;
-    TheClipboard = new TClipboard();
+    TheClipboard = std::make_unique<TClipboard>();
 }
 
 void data_FreeMem() {
-    delete TheClipboard;
-    TheClipboard = nullptr;
-    delete FileCopier;
-    FileCopier = nullptr;
-    delete WorkList;
-    WorkList = nullptr;
+    TheClipboard.reset();
+    FileCopier.reset();
+    WorkList.reset();
 }
 
 std::string data_ErrorText(int code) {

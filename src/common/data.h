@@ -26,10 +26,12 @@ extern std::atomic<bool> StopRequested;
 extern std::atomic<bool> Closing;
 
 // ---- shared objects, alive from data_GetMem to data_FreeMem ----
+// Owned here, so whatever is still alive at exit is freed too; callers that keep a pointer
+// take .get() and must not outlive data_FreeMem.
 using TStringList = std::vector<std::string>;
-extern TStringList* WorkList;
-extern TFileCopy* FileCopier;
-extern TClipboard* TheClipboard;
+extern std::unique_ptr<TStringList> WorkList;
+extern std::unique_ptr<TFileCopy> FileCopier;
+extern std::unique_ptr<TClipboard> TheClipboard;
 
 // ---- windows the core talks to (set at start-up: Qt windows or the console) ----
 extern MessageSink* Messages;

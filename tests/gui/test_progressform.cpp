@@ -13,6 +13,7 @@
 #include "script/batchdocument.h"
 #include "script/scriptfile.h"
 #include "settings/config.h"
+#include "support/sharedstate.h"
 #include "support/tempdir.h"
 
 #include <QApplication>
@@ -33,16 +34,14 @@ const QColor BarColour(39, 109, 148);
 
 class ProgressFormTest : public ::testing::Test {
   protected:
+    // The window alone needs no shared objects; the runner's tests ask for them.
+    explicit ProgressFormTest(SharedState::Objects objects = SharedState::Objects::Absent)
+        : state_(objects) {}
     void SetUp() override {
-        Config = TConfig{};
-        StopRequested = false;
         ASSERT_TRUE(progress().create());
         form()->hide();
     }
-    void TearDown() override {
-        form()->hide();
-        Config = TConfig{};
-    }
+    void TearDown() override { form()->hide(); }
     static QtProgress& progress() { return Windows().progressWindow(); }
     static TProgressForm* form() { return progress().form(); }
     static QWidget* child(const char* name) { return form()->findChild<QWidget*>(name); }
@@ -50,6 +49,9 @@ class ProgressFormTest : public ::testing::Test {
         const TRect area = GetWorkArea();
         return {(area.Right - form()->width()) / 2, (area.Bottom - form()->height()) / 2};
     }
+
+  private:
+    SharedState state_;
 };
 
 void sendMouse(QWidget* target, QEvent::Type type, QPoint global, Qt::MouseButton button,
@@ -411,14 +413,7 @@ TEST_F(ProgressFormTest, Screenshot) {
 // The runner with the real window.
 class RunnerWithWindow : public ProgressFormTest {
   protected:
-    void SetUp() override {
-        ProgressFormTest::SetUp();
-        data_GetMem();
-    }
-    void TearDown() override {
-        data_FreeMem();
-        ProgressFormTest::TearDown();
-    }
+    RunnerWithWindow() : ProgressFormTest(SharedState::Objects::Create) {}
     static TBatchItem makeDir(const std::string& folder, const std::string& delay = "") {
         TBatchItem item;
         item.Command = "MakeDir";

@@ -3,6 +3,7 @@
 
 #include "common/data.h"
 #include "common/messagesink.h"
+#include "support/sharedstate.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -42,13 +43,14 @@ void PrintTo(const MessageCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class MessageBoxes : public ::testing::TestWithParam<MessageCase> {};
+class MessageBoxes : public ::testing::TestWithParam<MessageCase> {
+  protected:
+    SharedState state;
+};
 
 TEST_P(MessageBoxes, BoxWithCaptionIconAndText) {
-    data_GetMem();
     WorkList->assign({"failed to copy: /tmp/a<1>", "copied: /tmp/b"});
     const Box box = showAndRead(GetParam().show);
-    data_FreeMem();
     EXPECT_EQ(box.caption, "Tasklane");
     EXPECT_EQ(box.icon, GetParam().icon);
     EXPECT_EQ(box.text, GetParam().text);

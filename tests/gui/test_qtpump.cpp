@@ -5,6 +5,7 @@
 #include "gui/progressform.h"
 #include "gui/qtwindowsystem.h"
 #include "settings/config.h"
+#include "support/sharedstate.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -20,14 +21,10 @@ namespace {
 
 class PumpWait : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ASSERT_EQ(::pipe(fds_), 0);
-        StopRequested = false;
-    }
+    void SetUp() override { ASSERT_EQ(::pipe(fds_), 0); }
     void TearDown() override {
         ::close(fds_[0]);
         ::close(fds_[1]);
-        StopRequested = false;
     }
     bool wait(const std::function<bool()>& stop) {
         clock_.start();
@@ -35,6 +32,7 @@ class PumpWait : public ::testing::Test {
         elapsedMs_ = clock_.elapsed();
         return readable;
     }
+    SharedState state_;
     int fds_[2] = {-1, -1};
     QElapsedTimer clock_;
     qint64 elapsedMs_ = 0;

@@ -3,6 +3,7 @@
 #include "common/messagesink.h"
 #include "run/progress.h"
 #include "run/progresssink.h"
+#include "support/sharedstate.h"
 
 #include <algorithm>
 #include <string>
@@ -56,18 +57,15 @@ class RecordingProgress final : public ProgressSink {
     std::vector<std::string> lines;
 };
 
-// Installs recording sinks and fresh shared objects for one test.
-class SinkFixture {
+// Installs recording sinks on top of fresh shared state for one test.
+class SinkFixture : public SharedState {
   public:
     SinkFixture() {
         Messages = &messages;
         ProgressForm = &progress;
         Pump = nullptr;
-        data_GetMem();
-        StopRequested = false;
     }
     ~SinkFixture() {
-        data_FreeMem();
         Messages = nullptr;
         ProgressForm = nullptr;
     }

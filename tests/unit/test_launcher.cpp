@@ -3,6 +3,7 @@
 #include "platform/console.h"
 #include "run/launcher.h"
 #include "support/launchsupport.h"
+#include "support/sharedstate.h"
 
 #include <gtest/gtest.h>
 
@@ -48,19 +49,11 @@ int currentNice() {
     return ::getpriority(PRIO_PROCESS, 0);
 }
 
-// Shared flags, the console pump and the probe's record file, fresh for every test.
+// Shared state, the console pump and the probe's record file, fresh for every test.
 class LaunchTest : public testing::Test {
   protected:
-    LaunchTest() : probeOut_("TASKLANE_PROBE_OUT", dir / "probe.out") {
-        StopRequested = false;
-        Closing = false;
-        Pump = &pump;
-    }
-    ~LaunchTest() override {
-        Pump = nullptr;
-        StopRequested = false;
-        Closing = false;
-    }
+    LaunchTest() : probeOut_("TASKLANE_PROBE_OUT", dir / "probe.out") { Pump = &pump; }
+    ~LaunchTest() override { Pump = nullptr; }
 
     std::optional<ProbeRecord> record() const { return readProbeRecord(dir / "probe.out"); }
 
@@ -71,6 +64,7 @@ class LaunchTest : public testing::Test {
         return {result, result == -1 ? 0 : readPidFile(dir / "pid")};
     }
 
+    SharedState state;
     TempDir dir;
     ConsolePump pump;
 

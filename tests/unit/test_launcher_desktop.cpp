@@ -4,6 +4,7 @@
 #include "common/data.h"
 #include "run/launcher.h"
 #include "support/launchsupport.h"
+#include "support/sharedstate.h"
 
 #include <gtest/gtest.h>
 
@@ -63,14 +64,9 @@ class OpenDocument : public testing::Test {
                    "x-scheme-handler/tasklane-test=tasklane-test-opener.desktop\n"
                    "application/x-tasklane-sleep=tasklane-test-sleeper.desktop\n");
         writeWhole(dir / "docs folder/report one.tltest", "contents\n");
-        StopRequested = false;
-        Closing = false;
         Pump = &pump;
     }
-    ~OpenDocument() override {
-        Pump = nullptr;
-        StopRequested = false;
-    }
+    ~OpenDocument() override { Pump = nullptr; }
 
     void SetUp() override {
         ASSERT_EQ(updateMimeDatabase_, 0) << "update-mime-database (shared-mime-info) is needed";
@@ -85,6 +81,7 @@ class OpenDocument : public testing::Test {
         return probe && probe->args.size() == 2 ? probe->args[1] : std::string("(not opened)");
     }
 
+    SharedState state;
     TempDir dir;
     ConsolePump pump;
 

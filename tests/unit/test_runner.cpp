@@ -28,10 +28,7 @@ TBatchItem item(std::string command, std::string filename, std::string delay = "
 
 class Runner : public testing::Test {
   protected:
-    void SetUp() override {
-        Config = TConfig{};
-        Config.Count = 5;
-    }
+    void SetUp() override { Config.Count = 5; }
     bool runItem(const std::string& command, const std::string& filename,
                  const std::string& parameter = "") {
         sinks.progress.create();

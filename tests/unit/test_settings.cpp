@@ -5,6 +5,7 @@
 #include "settings/registry.h"
 #include "support/ordinaryuser.h"
 #include "support/recordingsinks.h"
+#include "support/sharedstate.h"
 #include "support/tempdir.h"
 
 #include <gmock/gmock.h>
@@ -87,7 +88,6 @@ class SettingsStore : public ::testing::Test {
         }
         ProgramDir = dir.path() + "/";
         ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-        Config = TConfig{};
         Messages = &messages;
     }
     void TearDown() override {
@@ -107,6 +107,7 @@ class SettingsStore : public ::testing::Test {
     }
     std::string iniPath() const { return dir / "Tasklane.ini"; }
 
+    SharedState state;
     TempDir dir;
     RecordingMessages messages;
 

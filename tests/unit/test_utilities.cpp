@@ -4,6 +4,7 @@
 #include "settings/config.h"
 #include "support/ordinaryuser.h"
 #include "support/recordingsinks.h"
+#include "support/sharedstate.h"
 #include "support/tempdir.h"
 
 #include <gmock/gmock.h>
@@ -217,18 +218,13 @@ class CountingPump final : public EventPump {
 
 class WaitTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        StopRequested = false;
-        Pump = &pump;
-    }
-    void TearDown() override {
-        StopRequested = false;
-        Pump = nullptr;
-    }
+    void SetUp() override { Pump = &pump; }
+    void TearDown() override { Pump = nullptr; }
     static long elapsedMs(Clock::time_point start) {
         return static_cast<long>(
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
     }
+    SharedState state;
     CountingPump pump;
 };
 

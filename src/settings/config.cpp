@@ -1,0 +1,3 @@
+#include "settings/config.h"
+
+TConfig Config;
