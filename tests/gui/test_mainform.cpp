@@ -8,6 +8,7 @@
 #include "gui/qtwindowsystem.h"
 #include "settings/config.h"
 #include "support/recordingsinks.h"
+#include "support/sharedstate.h"
 #include "support/tempdir.h"
 
 #include <QAbstractItemModelTester>
@@ -45,8 +46,6 @@ TBatchItem row(Cells cells, bool ticked = true) {
 class Editor : public ::testing::Test {
   protected:
     void SetUp() override {
-        Config = TConfig{};
-        data_GetMem();
         Messages = &boxes;
         // Each typed letter starts a new search in a drop-down list, however fast they come.
         QApplication::setKeyboardInputInterval(0);
@@ -58,8 +57,6 @@ class Editor : public ::testing::Test {
     void TearDown() override {
         f1.reset();
         Messages = &Windows().messages();
-        data_FreeMem();
-        Config = TConfig{};
     }
 
     void load(const std::vector<TBatchItem>& items, int selected = -1) {
@@ -102,6 +99,7 @@ class Editor : public ::testing::Test {
         return f1->findChild<QToolButton*>(button)->isEnabled();
     }
 
+    SharedState state;
     RecordingMessages boxes;
     std::unique_ptr<Tf1> f1;
 };
