@@ -9,6 +9,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <optional>
 
 TOkForm* OkForm = nullptr;
 
@@ -54,7 +55,20 @@ TOkFormLayout LayOutOkForm(int textLeft, int textTop, int textWidth, int textHei
     return layout;
 }
 
+namespace {
+std::optional<std::uint8_t> nextAnswer;
+}
+
+void isokSetNextAnswer(std::uint8_t answer) {
+    nextAnswer = answer;
+}
+
 std::uint8_t isok(const std::string& question) {
+    if (nextAnswer) {
+        const std::uint8_t given = *nextAnswer;
+        nextAnswer.reset();
+        return given;
+    }
     std::uint8_t result = AskCancel;
     try {
         if (OkForm == nullptr) {
@@ -66,6 +80,7 @@ std::uint8_t isok(const std::string& question) {
         result = OkForm->Answer;
     } catch (...) {
         delete OkForm; // the next question makes a new one
+        OkForm = nullptr;
         result = AskCancel;
     }
     QCoreApplication::processEvents();

@@ -18,6 +18,8 @@ inline constexpr std::uint8_t AskNo = 2;
 // Asks a Yes/No/Cancel question in the modal confirmation dialog and returns the answer;
 // AskCancel when the dialog is closed or cannot be shown.
 std::uint8_t isok(const std::string& question);
+// Tests give the answer to the next question instead of a person; the dialog is then not shown.
+void isokSetNextAnswer(std::uint8_t answer);
 
 // Where the dialog's parts go for a label of the given place and size.
 struct TOkFormLayout {

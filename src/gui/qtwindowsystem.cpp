@@ -1,10 +1,8 @@
 #include "gui/qtwindowsystem.h"
 
-#include "common/data.h"
 #include "common/utilities.h"
-#include "gui/editor/mainform.h"
+#include "gui/editor/editorstartup.h"
 #include "gui/okform.h"
-#include "settings/config.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -34,24 +32,6 @@ QtWindowSystem::~QtWindowSystem() {
 }
 
 bool QtWindowSystem::runEditor(const std::string& scriptPath) {
-    data_GetMem();
-    {
-        Tf1 f1;
-        f1.setGeometry(Config.Left, Config.Top, Config.Width, Config.Height);
-        if (!scriptPath.empty()) {
-            f1.setCurrentFile(scriptPath);
-            f1.LoadBatchFile();
-            f1.UpdateCaption();
-        }
-        f1.UpdateToolbar();
-        if (Config.FirstRun) {
-            f1.CenterMainForm(GetWorkArea());
-        } else {
-            f1.SetFormBounds(GetWorkArea());
-        }
-        f1.show();
-        QApplication::exec();
-    }
-    data_FreeMem();
+    RunEditor(scriptPath);
     return true;
 }

@@ -13,5 +13,8 @@ bool isSeparator(char c);
 std::string folderPart(std::string_view path);
 // The text after the last separator.
 std::string filePart(std::string_view path);
+// True when two path texts name the same file as the system compares names (exactly here,
+// where names are case-sensitive).
+bool samePathText(std::string_view a, std::string_view b);
 
 } // namespace platform

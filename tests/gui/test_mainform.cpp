@@ -644,7 +644,7 @@ TEST_F(Editor, SaveWritesTheBatchAndAddsTheExtension) {
     EXPECT_TRUE(boxes.boxes.empty());
 
     f1->setCurrentFile(dir / "missing/folder/x.tln");
-    Config.Modified = true;
+    QTest::keyClicks(f1->edit_filename, "y");
     trigger("file_save");
     EXPECT_EQ(boxes.boxes, (std::vector<RecordingMessages::Box>{
                                {"error", "Save Error - file in use, no write rights or invalid "

@@ -11,6 +11,8 @@
 
 BatchListView::BatchListView(QWidget* parent) : QTableView(parent) {
     setSortingEnabled(false);
+    // Tab leaves the list for the edit fields, as in any report view, instead of walking cells.
+    setTabKeyNavigation(false);
     setShowGrid(true);
     setWordWrap(false);
     setCornerButtonEnabled(false);

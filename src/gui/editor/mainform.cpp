@@ -5,6 +5,9 @@
 #include "gui/editor/batchlistview.h"
 #include "gui/editor/batchmodel.h"
 #include "gui/editor/toolbarglyphs.h"
+#include "gui/filedialogs.h"
+#include "gui/okform.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "run/processkill.h"
 #include "run/runner.h"
@@ -41,6 +44,7 @@ namespace {
 constexpr int FieldHeight = 21;
 constexpr int CheckBoxHeight = 17;
 constexpr int MaximumDelay = 99999999;
+constexpr int MaximumRecentFiles = 9;
 const std::array<int, BatchFieldCount> DefaultColumnWidths{60, 165, 100, 100, 46, 32, 32, 39, 34};
 
 enum CommandIndex { RunIndex = 0, EndProcessIndex = 6, KillProcessIndex = 7 };
@@ -297,6 +301,16 @@ void Tf1::createActions() {
     connect(shortcut_up, &QAction::triggered, this, &Tf1::shortcut_upClick);
     connect(shortcut_down, &QAction::triggered, this, &Tf1::shortcut_downClick);
     connect(file_exit, &QAction::triggered, this, &QWidget::close);
+    for (QAction* a : {file_new, button_new}) {
+        connect(a, &QAction::triggered, this, &Tf1::file_newClick);
+    }
+    for (QAction* a : {file_open, button_open}) {
+        connect(a, &QAction::triggered, this, &Tf1::file_openClick);
+    }
+    connect(settings_1, &QAction::triggered, this, &Tf1::settings_1Click);
+    connect(settings_2, &QAction::triggered, this, &Tf1::settings_2Click);
+    connect(settings_3, &QAction::triggered, this, &Tf1::settings_3Click);
+    connect(settings_4, &QAction::triggered, this, &Tf1::settings_4Click);
 }
 
 void Tf1::createMenus() {
@@ -352,6 +366,10 @@ void Tf1::createMenus() {
     PopupMenu1->addAction(shortcut_delete);
     PopupMenu1->addSeparator();
     PopupMenu1->addActions({shortcut_start, shortcut_up, shortcut_down});
+
+    connect(main_file, &QMenu::aboutToShow, this, &Tf1::main_fileClick);
+    connect(main_edit, &QMenu::aboutToShow, this, &Tf1::main_editClick);
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &Tf1::PopupMenu1Popup);
 }
 
 QToolButton* Tf1::toolButton(const char* name, const QString& text, const QIcon& icon) {
@@ -365,6 +383,7 @@ QToolButton* Tf1::toolButton(const char* name, const QString& text, const QIcon&
     button->setFixedSize(65, 41);
     button->setIconSize(QSize(20, 20));
     button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus); // the keyboard goes between the fields and the list
     Toolbar->addWidget(button);
     return button;
 }
@@ -496,6 +515,10 @@ void Tf1::createList() {
     l1 = new BatchListView(this);
     l1->setObjectName("l1");
     l1->setModel(model_);
+    // The list speaks in the edit panel's font, so its default column widths hold their headers.
+    l1->setFont(combo_command->font());
+    l1->horizontalHeader()->setFont(combo_command->font());
+    l1->verticalHeader()->setDefaultSectionSize(l1->fontMetrics().height() + 4);
     for (int column = 0; column < BatchFieldCount; ++column) {
         l1->horizontalHeader()->resizeSection(column, DefaultColumnWidths[static_cast<std::size_t>(column)]);
     }
@@ -543,6 +566,7 @@ void Tf1::onSelectionChanged() {
         l1Changing(row);
         l1Change(row);
     }
+    updateMenuStates();
 }
 
 void Tf1::l1Changing(int row) {
@@ -592,6 +616,7 @@ void Tf1::batchChanged(const BatchChange& change) {
     if (change.kind == BatchChange::Kind::TickSet) {
         l1Change(static_cast<int>(change.row));
     }
+    updateMenuStates();
 }
 
 // ---- the edit fields ----------------------------------------------------------------------
@@ -612,6 +637,7 @@ void Tf1::writeField(BatchField field, const QString& text) {
 
 void Tf1::edit_filenameChange() {
     writeField(BatchField::Filename, edit_filename->text());
+    updateMenuStates(); // "Start item" needs a file name
 }
 
 void Tf1::edit_workingdirChange() {
@@ -728,6 +754,7 @@ void Tf1::UpdateToolbar() {
     button_cut->setEnabled(selected);
     button_copy->setEnabled(selected);
     button_paste->setEnabled(Config.ItemCopied);
+    updateMenuStates();
 }
 
 void Tf1::UpdateCaption() {
@@ -884,6 +911,7 @@ void Tf1::LoadBatchFile() {
         selectRow(0);
         l1->setFocus();
     }
+    updateMenuStates();
 }
 
 void Tf1::file_saveClick() {
@@ -897,11 +925,201 @@ void Tf1::file_saveClick() {
         UpdateCaption();
     }
     if (document_.SaveBatchFile()) {
+        mu_AddFile(CurrentFile());
         UpdateToolbar();
     }
 }
 
-void Tf1::file_saveasClick() {}
+QString Tf1::scriptFolder() const {
+    const std::string folder = platform::folderPart(CurrentFile());
+    return qt(!folder.empty() && platform::isDirectory(folder) ? folder : ProgramDir);
+}
+
+void Tf1::file_saveasClick() {
+    const QString name = FileDialogs::saveFileName(this, scriptFolder(), FileDialogs::ScriptFilter);
+    if (name.isEmpty()) {
+        return;
+    }
+    setCurrentFile(bytes(name));
+    UpdateCaption();
+    file_saveClick();
+}
+
+bool Tf1::askToSave() {
+    if (!Config.Modified) {
+        return true;
+    }
+    switch (isok("Do you want to save changes?")) {
+    case AskYes:
+        // The command goes on whether or not the save was done.
+        file_saveClick();
+        return true;
+    case AskNo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Tf1::file_newClick() {
+    if (!askToSave()) {
+        return;
+    }
+    Config.Modified = false;
+    document_.clear();
+    ClearDisplay();
+    setCurrentFile({});
+    UpdateCaption();
+    UpdateToolbar();
+}
+
+void Tf1::file_openClick() {
+    if (!askToSave()) {
+        return;
+    }
+    const QString name = FileDialogs::openFileName(this, scriptFolder(), FileDialogs::ScriptFilter);
+    if (name.isEmpty()) {
+        return;
+    }
+    setCurrentFile(bytes(name));
+    LoadBatchFile();
+    if (!CurrentFile().empty()) {
+        mu_AddFile(CurrentFile());
+    }
+    UpdateCaption();
+    UpdateToolbar();
+}
+
+void Tf1::f1FileHistorySelect(const std::string& path) {
+    if (!askToSave()) {
+        return;
+    }
+    mu_AddFile(path);
+    setCurrentFile(path);
+    LoadBatchFile();
+    UpdateCaption();
+    UpdateToolbar();
+}
+
+void Tf1::mu_AddFile(const std::string& path) {
+    QList<QAction*> entries = file_recentfiles->actions();
+    while (entries.size() >= MaximumRecentFiles) {
+        delete entries.takeLast();
+    }
+    QAction* entry = nullptr;
+    for (QAction* candidate : entries) {
+        if (platform::samePathText(bytes(candidate->data().toString()), path)) {
+            entry = candidate; // the one nearest the bottom counts
+        }
+    }
+    if (entry == nullptr) {
+        // The caption is the plain path: "&" would otherwise mark a shortcut letter.
+        entry = new QAction(QString(qt(path)).replace('&', "&&"), file_recentfiles);
+        entry->setData(qt(path));
+        connect(entry, &QAction::triggered, this,
+                [this, entry] { f1FileHistorySelect(bytes(entry->data().toString())); });
+    } else {
+        file_recentfiles->removeAction(entry);
+    }
+    QList<QAction*> remaining = file_recentfiles->actions();
+    file_recentfiles->insertAction(remaining.isEmpty() ? nullptr : remaining.first(), entry);
+    file_recentfiles->setEnabled(true);
+}
+
+std::vector<std::string> Tf1::recentFiles() const {
+    std::vector<std::string> paths;
+    for (const QAction* entry : file_recentfiles->actions()) {
+        paths.push_back(bytes(entry->data().toString()));
+    }
+    return paths;
+}
+
+void Tf1::main_fileClick() {
+    const bool rows = !document_.empty();
+    file_execute->setEnabled(rows);
+    file_save->setEnabled(Config.Modified);
+    file_saveas->setEnabled(rows);
+    file_savedesktop->setEnabled(rows && platform::isDirectory(DesktopDir));
+    file_savestartup->setEnabled(rows && platform::isDirectory(StartupDir));
+}
+
+void Tf1::main_editClick() {
+    const bool selected = selectedRow() >= 0;
+    edit_cut->setEnabled(selected);
+    edit_copy->setEnabled(selected);
+    edit_delete->setEnabled(selected);
+    edit_paste->setEnabled(Config.ItemCopied);
+    edit_deleteall->setEnabled(!document_.empty());
+    edit_start->setEnabled(selected && !edit_filename->text().isEmpty());
+}
+
+void Tf1::PopupMenu1Popup() {
+    const int row = selectedRow();
+    const bool selected = row >= 0;
+    shortcut_cut->setEnabled(selected);
+    shortcut_copy->setEnabled(selected);
+    shortcut_delete->setEnabled(selected);
+    shortcut_paste->setEnabled(Config.ItemCopied);
+    shortcut_start->setEnabled(selected && !edit_filename->text().isEmpty());
+    shortcut_up->setEnabled(selected && row > 0);
+    shortcut_down->setEnabled(selected && row + 1 < model_->rowCount());
+}
+
+void Tf1::updateMenuStates() {
+    main_fileClick();
+    main_editClick();
+    PopupMenu1Popup();
+}
+
+void Tf1::UpdateSettingsMenu() {
+    settings_1->setChecked(Config.ShowSplash);
+    settings_2->setChecked(Config.ShowProgress);
+    settings_3->setChecked(Config.ShowMess);
+    settings_4->setChecked(Config.Small);
+}
+
+void Tf1::settings_1Click() {
+    Config.ShowSplash = !Config.ShowSplash;
+    settings_1->setChecked(Config.ShowSplash);
+}
+
+void Tf1::settings_2Click() {
+    Config.ShowProgress = !Config.ShowProgress;
+    settings_2->setChecked(Config.ShowProgress);
+}
+
+void Tf1::settings_3Click() {
+    Config.ShowMess = !Config.ShowMess;
+    settings_3->setChecked(Config.ShowMess);
+}
+
+// The toolbar panel stands above the edit fields whenever it is shown.
+void Tf1::settings_4Click() {
+    Config.Small = !Config.Small;
+    settings_4->setChecked(Config.Small);
+    Panel1->setVisible(Config.Small);
+}
+
+EditorPlace Tf1::editorPlace() const {
+    EditorPlace place;
+    place.Left = pos().x();
+    place.Top = pos().y();
+    place.Width = width();
+    place.Height = height();
+    for (int column = 0; column < BatchFieldCount; ++column) {
+        place.ColumnWidths[static_cast<std::size_t>(column)] =
+            l1->horizontalHeader()->sectionSize(column);
+    }
+    place.RecentFiles = recentFiles();
+    return place;
+}
+
+void Tf1::restoreColumnWidths() {
+    for (int column = 0; column < BatchFieldCount; ++column) {
+        l1->horizontalHeader()->resizeSection(
+            column, Reg_ReadColumnWidth(column, l1->horizontalHeader()->sectionSize(column)));
+    }
+}
 
 // Runs share the stop flag, the progress window and the line list, so one run at a time.
 void Tf1::file_executeClick() {
@@ -937,14 +1155,48 @@ void Tf1::SetFormBounds(const TRect& workArea) {
     move(BoundedPlace(workArea, QRect(pos(), size())));
 }
 
-// Closing ends the program, also while a run waits in a delay or for a started program: the
-// run stops before its next item, and the program ends once it has returned.
 void Tf1::closeEvent(QCloseEvent* event) {
+    if (!f1CloseQuery()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    f1Close();
+}
+
+bool Tf1::f1CloseQuery() {
+    if (InCloseQuery) {
+        return false; // a second request while the question is open
+    }
+    InCloseQuery = true;
+    if (Config.Modified) {
+        switch (isok("Do you want to save changes?")) {
+        case AskYes:
+            file_saveClick();
+            break;
+        case AskNo:
+            break;
+        default:
+            InCloseQuery = false;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Closing ends the program, also while a run waits in a delay or for a started program: the
+// run stops before its next item, and the shared objects are freed only once it has returned
+// (by the editor's start-up code, after the event loop).
+void Tf1::f1Close() {
+    if (Closing) {
+        return;
+    }
     Closing = true;
     if (running_) {
         StopRequested = true;
     }
-    event->accept();
+    Reg_SaveConfig(editorPlace());
+    Reg_Close();
     QCoreApplication::quit();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "common/utilities.h"
 #include "script/batchdocument.h"
+#include "settings/registry.h"
 
 #include <QMainWindow>
 #include <QUrl>
@@ -20,6 +21,7 @@ class QMenu;
 class QSpinBox;
 class QStatusBar;
 class QToolBar;
+class QTimer;
 class QToolButton;
 
 // Where a window of this size goes when centred on the work area (only its right and bottom
@@ -65,8 +67,30 @@ class Tf1 final : public QMainWindow, private BatchObserver {
     void LoadBatchFile();
     // True while a run started from this window is under way.
     bool isRunning() const { return running_; }
+    // Puts the path at the top of "Recent files" (at most 9, none twice).
+    void mu_AddFile(const std::string& path);
+    // The paths of "Recent files", top first.
+    std::vector<std::string> recentFiles() const;
+    // Ticks the four "Show" entries as the settings stand.
+    void UpdateSettingsMenu();
+    // The window's place, column widths and recent files, as the settings store them.
+    EditorPlace editorPlace() const;
+    // Column widths stored in the settings, the current ones where none is stored.
+    void restoreColumnWidths();
+    // True from the first close request on, until a question about it is cancelled.
+    bool InCloseQuery = false;
 
     // ---- handlers ----
+    void file_newClick();
+    void file_openClick();
+    void f1FileHistorySelect(const std::string& path);
+    void main_fileClick();
+    void main_editClick();
+    void PopupMenu1Popup();
+    void settings_1Click();
+    void settings_2Click();
+    void settings_3Click();
+    void settings_4Click();
     void file_saveClick();
     void file_saveasClick();
     void file_executeClick();
@@ -101,6 +125,16 @@ class Tf1 final : public QMainWindow, private BatchObserver {
     QAction* action(const char* name, const QString& text, const QKeySequence& shortcut = {});
     QToolButton* toolButton(const char* name, const QString& text, const QIcon& icon);
     QLineEdit* browseField(const char* name);
+
+    // The question before changes are dropped; false when the user cancels.
+    bool askToSave();
+    // Where the file dialogs start: the current script's folder, else the program's.
+    QString scriptFolder() const;
+    // Menu entries follow the state at once, so a shortcut acts exactly when its entry would
+    // be enabled in the opened menu.
+    void updateMenuStates();
+    bool f1CloseQuery();
+    void f1Close();
 
     void l1Changing(int row);
     void l1Change(int row);

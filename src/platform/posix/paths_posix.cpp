@@ -24,4 +24,8 @@ std::string filePart(std::string_view path) {
     return pos == std::string_view::npos ? std::string(path) : std::string(path.substr(pos + 1));
 }
 
+bool samePathText(std::string_view a, std::string_view b) {
+    return a == b;
+}
+
 } // namespace platform

@@ -1,0 +1,17 @@
+#pragma once
+#include "common/utilities.h"
+
+#include <memory>
+#include <string>
+
+class Tf1;
+
+// Brings up the editor: splash, shared objects, the main window with the stored settings and
+// the script of an edit start, the donation reminder when it is due; runs until the main window
+// has closed, then frees the shared objects. An empty path opens an empty batch.
+void RunEditor(const std::string& scriptPath);
+
+// The main window as the editor starts it, shown: the stored place, toolbar, column widths and
+// recent files, the script of an edit start loaded, placed on the work area. The shared objects
+// must exist.
+std::unique_ptr<Tf1> OpenEditorWindow(const std::string& scriptPath, const TRect& workArea);
