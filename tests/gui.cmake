@@ -8,6 +8,7 @@ tasklane_test(tasklane_gui_tests SOURCES
   gui/test_progressform.cpp
   gui/test_qtmessages.cpp
   gui/test_qtpump.cpp
+  gui/test_smallwindows.cpp
   LIBS tasklane_gui Qt6::Test
 )
 target_compile_definitions(tasklane_gui_tests PRIVATE
