@@ -7,9 +7,9 @@
 
 // The editor's list: a report view of the batch with a check box per row, grid lines, whole-row
 // single selection and no sorting. A table view rather than a tree: inserting or removing one row
-// of a long batch then costs no relayout of every row. Rows are dragged inside the list with a private MIME type; files
-// and addresses dropped from other programs are handed on as URLs. The main window decides what
-// a drop means through the hooks below.
+// of a long batch then costs no relayout of every row. Rows are dragged inside the list with a
+// private MIME type; files and addresses dropped from other programs are handed on as URLs. The
+// main window decides what a drop means through the hooks below.
 class BatchListView final : public QTableView {
     Q_OBJECT
   public:

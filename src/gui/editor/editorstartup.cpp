@@ -3,12 +3,18 @@
 #include "common/data.h"
 #include "common/utilities.h"
 #include "gui/editor/mainform.h"
+#include "gui/editor/splashform.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "settings/config.h"
+#include "settings/donation.h"
 #include "settings/registry.h"
+#include "startup/installlog.h"
 
 #include <QApplication>
 #include <QFrame>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -40,6 +46,41 @@ void loadEditedScript(Tf1& f1, const std::string& scriptPath) {
     f1.UpdateToolbar();
 }
 
+// The splash stands at least this long, counted from its first showing.
+constexpr std::uint32_t SplashMinimumMs = 1500;
+
+// Centred over the main window: where it will be centred on a first start, else its stored place.
+QPoint splashPlace(const TRect& workArea, QSize splash) {
+    if (Config.FirstRun) {
+        return {(workArea.Right - Config.Width) / 2 + (Config.Width - splash.width()) / 2,
+                (workArea.Bottom - Config.Height) / 2 + (Config.Height - splash.height()) / 2};
+    }
+    return {(Config.Width - splash.width()) / 2 + Config.Left,
+            (Config.Height - splash.height()) / 2 + Config.Top};
+}
+
+// Shows the splash; returns when it appeared.
+std::uint32_t showSplash(const TRect& workArea) {
+    SplashForm = new TSplashForm();
+    SplashForm->move(splashPlace(workArea, SplashForm->size()));
+    if (Config.FirstRun) {
+        ExtendInstallLog();
+    }
+    SplashForm->show();
+    SplashForm->repaint();
+    const std::uint32_t shownAt = platform::tickCount();
+    WaitWithMessages(300);
+    return shownAt;
+}
+
+void endSplash(std::uint32_t shownAt) {
+    while (static_cast<std::uint32_t>(platform::tickCount() - shownAt) <= SplashMinimumMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    delete SplashForm;
+}
+
 } // namespace
 
 std::unique_ptr<Tf1> OpenEditorWindow(const std::string& scriptPath, const TRect& workArea) {
@@ -61,9 +102,18 @@ std::unique_ptr<Tf1> OpenEditorWindow(const std::string& scriptPath, const TRect
 }
 
 void RunEditor(const std::string& scriptPath) {
+    const bool donationDue = IsDonationDue(Config, platform::localTimeNow().dayNumber);
     const TRect workArea = GetWorkArea();
+    const bool splash = Config.ShowSplash && !donationDue;
+    const std::uint32_t splashShownAt = splash ? showSplash(workArea) : 0;
     data_GetMem();
     auto f1 = OpenEditorWindow(scriptPath, workArea);
+    if (splash) {
+        endSplash(splashShownAt);
+    }
+    if (donationDue) {
+        f1->DonateTimer->start();
+    }
     QApplication::exec();
     f1.reset();
     // Only now: a run the window was closed during has returned and used them to its end.

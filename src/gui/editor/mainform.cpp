@@ -2,9 +2,12 @@
 
 #include "common/data.h"
 #include "common/textlines.h"
+#include "gui/editor/aboutform.h"
 #include "gui/editor/batchlistview.h"
 #include "gui/editor/batchmodel.h"
+#include "gui/editor/donateform.h"
 #include "gui/editor/toolbarglyphs.h"
+#include "gui/editor/weblinks.h"
 #include "gui/filedialogs.h"
 #include "gui/okform.h"
 #include "platform/files.h"
@@ -33,6 +36,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -203,12 +207,21 @@ Tf1::Tf1(QWidget* parent) : QMainWindow(parent) {
         connect(screen, &QScreen::availableGeometryChanged, this,
                 [this] { SetFormBounds(GetWorkArea()); });
     }
+    DonateTimer = new QTimer(this);
+    DonateTimer->setObjectName("DonateTimer");
+    DonateTimer->setInterval(2000);
+    DonateTimer->setSingleShot(true);
+    connect(DonateTimer, &QTimer::timeout, this, [] { ShowDonateForm(); });
+    // Closing the reminder saves the settings, this window's place among them.
+    DonateEditorPlace = [this] { return editorPlace(); };
+
     ClearDisplay();
     UpdateToolbar();
     edit_filename->setFocus();
 }
 
 Tf1::~Tf1() {
+    DonateEditorPlace = nullptr;
     // The list and its model watch the document, which goes before the window's children do.
     l1->setModel(nullptr);
     delete model_;
@@ -247,8 +260,10 @@ void Tf1::createActions() {
     }
     file_register = action("file_register", "Register Tln file type");
     help_con = action("help_con", "Contents");
-    help_donateusd = action("help_donateusd", "Donate (" TASKLANE_PAYMENT_SERVICE " USD)");
-    help_donateeur = action("help_donateeur", "Donate (" TASKLANE_PAYMENT_SERVICE " EUR)");
+    help_donateusd = action("help_donateusd",
+                            QString("Donate (%1 USD)").arg(QString::fromUtf8(PaymentServiceName)));
+    help_donateeur = action("help_donateeur",
+                            QString("Donate (%1 EUR)").arg(QString::fromUtf8(PaymentServiceName)));
     help_first = action("help_first", "First steps");
     help_status = action("help_status", "Tasklane status");
     OurotherProducts1 = action("OurotherProducts1", "Other products");
@@ -307,6 +322,10 @@ void Tf1::createActions() {
     for (QAction* a : {file_open, button_open}) {
         connect(a, &QAction::triggered, this, &Tf1::file_openClick);
     }
+    connect(help_about, &QAction::triggered, this, [this] { help_aboutClick(this); });
+    connect(help_donateusd, &QAction::triggered, this, [] { OpenWebPage(DonateUsdUrl); });
+    connect(help_donateeur, &QAction::triggered, this, [] { OpenWebPage(DonateEurUrl); });
+    connect(help_visit, &QAction::triggered, this, [] { OpenWebPage(HomePageUrl); });
     connect(settings_1, &QAction::triggered, this, &Tf1::settings_1Click);
     connect(settings_2, &QAction::triggered, this, &Tf1::settings_2Click);
     connect(settings_3, &QAction::triggered, this, &Tf1::settings_3Click);
@@ -520,7 +539,8 @@ void Tf1::createList() {
     l1->horizontalHeader()->setFont(combo_command->font());
     l1->verticalHeader()->setDefaultSectionSize(l1->fontMetrics().height() + 4);
     for (int column = 0; column < BatchFieldCount; ++column) {
-        l1->horizontalHeader()->resizeSection(column, DefaultColumnWidths[static_cast<std::size_t>(column)]);
+        l1->horizontalHeader()->resizeSection(
+            column, DefaultColumnWidths[static_cast<std::size_t>(column)]);
     }
     setTabOrder(edit_workingdir, l1);
     l1->acceptsRowAt = [this](const QPoint& pos) { return l1DragOver(pos); };

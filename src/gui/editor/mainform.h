@@ -79,6 +79,8 @@ class Tf1 final : public QMainWindow, private BatchObserver {
     void restoreColumnWidths();
     // True from the first close request on, until a question about it is cancelled.
     bool InCloseQuery = false;
+    // Shows the donation reminder once, 2000 ms after start-up turned it on.
+    QTimer* DonateTimer = nullptr;
 
     // ---- handlers ----
     void file_newClick();
