@@ -8,6 +8,48 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Paints the plain text cells directly: a long batch scrolls and changes row by row, and the
+// general item painting (text layout for every cell) made each repaint of the list cost several
+// times as much. The check box column keeps the style's own painting and click handling.
+class TextCellDelegate final : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (index.column() == 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette::ColorGroup group =
+            option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+        if (selected) {
+            painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+        }
+        painter->setPen(
+            option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        const QString text = index.data().toString();
+        if (text.isEmpty()) {
+            return;
+        }
+        const QRect place = option.rect.adjusted(TextMargin, 0, -TextMargin, 0);
+        // Eliding measures the text; a short one that surely fits is drawn as it is.
+        const bool fits = text.size() * option.fontMetrics.maxWidth() <= place.width();
+        painter->drawText(
+            place, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            fits ? text : option.fontMetrics.elidedText(text, Qt::ElideRight, place.width()));
+    }
+
+  private:
+    static constexpr int TextMargin = 3;
+};
+
+} // namespace
 
 BatchListView::BatchListView(QWidget* parent) : QTableView(parent) {
     setSortingEnabled(false);
@@ -23,6 +65,7 @@ BatchListView::BatchListView(QWidget* parent) : QTableView(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setItemDelegate(new TextCellDelegate(this));
     setDragEnabled(true);
     setAcceptDrops(true);
     setDropIndicatorShown(false);
