@@ -1,12 +1,48 @@
 #include "gui/filedialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QSortFilterProxyModel>
 
 #include <optional>
 
 namespace {
 
 std::optional<QString> nextFileName;
+FileDialogs::Request last;
+
+// Under "Executable files" only what this user may run is listed, with folders to walk into;
+// a glob cannot tell, the permission bits can.
+class ExecutableFilter final : public QSortFilterProxyModel {
+  public:
+    explicit ExecutableFilter(QObject* parent) : QSortFilterProxyModel(parent) {}
+    void setActive(bool active) {
+        active_ = active;
+        invalidateFilter();
+    }
+
+  protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        if (!active_) {
+            return true;
+        }
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (files == nullptr) {
+            return true;
+        }
+        const QFileInfo info = files->fileInfo(files->index(row, 0, parent));
+        return info.isDir() || info.isExecutable();
+    }
+
+  private:
+    bool active_ = true;
+};
+
+void remember(FileDialogs::Request::Kind kind, const QString& title, const QString& folder,
+              const QString& filter) {
+    last = {kind, title, folder, filter};
+}
 
 std::optional<QString> takeNextFileName() {
     std::optional<QString> name;
@@ -32,17 +68,41 @@ void setNextFileName(const QString& name) {
     nextFileName = name;
 }
 
+Request lastRequest() {
+    return last;
+}
+
 QString openFileName(QWidget* parent, const QString& folder, const QString& filter) {
+    remember(Request::Kind::Open, {}, folder, filter);
     QFileDialog dialog(parent, QString(), folder, filter);
     dialog.setObjectName("od1");
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setFilter(dialog.filter() | QDir::Hidden);
+    if (filter == ProgramFilter) {
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        auto* executables = new ExecutableFilter(&dialog);
+        dialog.setProxyModel(executables);
+        QObject::connect(&dialog, &QFileDialog::filterSelected, executables,
+                         [executables](const QString& chosen) {
+                             executables->setActive(chosen.startsWith("Executable"));
+                         });
+    }
+    return run(dialog);
+}
+
+QString folderName(QWidget* parent, const QString& title, const QString& folder) {
+    remember(Request::Kind::Folder, title, folder, {});
+    QFileDialog dialog(parent, title, folder);
+    dialog.setObjectName("fb1");
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
     return run(dialog);
 }
 
 QString saveFileName(QWidget* parent, const QString& folder, const QString& filter,
                      const QString& proposedName) {
+    remember(Request::Kind::Save, {}, folder, filter);
     QFileDialog dialog(parent, QString(), folder, filter);
     dialog.setObjectName("sd1");
     dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -42,6 +42,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -51,7 +52,7 @@ constexpr int MaximumDelay = 99999999;
 constexpr int MaximumRecentFiles = 9;
 const std::array<int, BatchFieldCount> DefaultColumnWidths{60, 165, 100, 100, 46, 32, 32, 39, 34};
 
-enum CommandIndex { RunIndex = 0, EndProcessIndex = 6, KillProcessIndex = 7 };
+enum CommandIndex { RunIndex = 0, DelTreeIndex = 5, EndProcessIndex = 6, KillProcessIndex = 7 };
 enum RunModeIndex { NormalMode = 0, MaximizedMode = 1, MinimizedMode = 2 };
 
 QString qt(const std::string& text) {
@@ -141,6 +142,16 @@ std::string droppedPath(const QUrl& url) {
 // The working folder of a dropped file: its folder without the trailing separator ("/" stays).
 std::string droppedFolder(const QUrl& url, const std::string& path) {
     return url.isLocalFile() ? RemoveBackslash(platform::folderPart(path)) : std::string();
+}
+
+// The text itself when it names an existing folder.
+std::optional<std::string> existingFolder(const std::string& text) {
+    return !text.empty() && platform::isDirectory(text) ? std::optional(text) : std::nullopt;
+}
+
+// The folder part of the text when it names an existing folder.
+std::optional<std::string> existingFolderPart(const std::string& text) {
+    return existingFolder(platform::folderPart(text));
 }
 
 } // namespace
@@ -554,6 +565,12 @@ void Tf1::createList() {
 }
 
 void Tf1::connectFields() {
+    connect(edit_filename->findChild<QAction*>("edit_filename_browse"), &QAction::triggered, this,
+            &Tf1::edit_filenameButtonClick);
+    connect(edit_parameter->findChild<QAction*>("edit_parameter_browse"), &QAction::triggered, this,
+            &Tf1::edit_parameterButtonClick);
+    connect(edit_workingdir->findChild<QAction*>("edit_workingdir_browse"), &QAction::triggered,
+            this, &Tf1::edit_workingdirButtonClick);
     connect(combo_command, &QComboBox::activated, this, &Tf1::combo_commandChange);
     connect(combo_prio, &QComboBox::activated, this, &Tf1::combo_prioChange);
     connect(combo_runmode, &QComboBox::activated, this, &Tf1::combo_runmodeChange);
@@ -737,6 +754,58 @@ void Tf1::combo_commandChange() {
         edit_workingdir->clear();
     }
     writeField(BatchField::Command, combo_command->currentText());
+}
+
+// ---- browse buttons: a choice is an ordinary edit of its field ------------------------------
+
+void Tf1::edit_filenameButtonClick() {
+    const int command = combo_command->currentIndex();
+    const std::string filename = bytes(edit_filename->text());
+    if (command == DelTreeIndex) {
+        const std::string start =
+            existingFolder(filename).value_or(existingFolderPart(filename).value_or(ProgramDir));
+        const QString folder = FileDialogs::folderName(this, "Select DelTree dir", qt(start));
+        if (!folder.isEmpty()) {
+            edit_filename->setText(folder);
+        }
+        return;
+    }
+    const std::string start = existingFolderPart(filename).value_or(ProgramDir);
+    if (command > RunIndex) {
+        edit_workingdir->clear(); // whatever the user then does
+    }
+    const QString chosen = FileDialogs::openFileName(this, qt(start), FileDialogs::ProgramFilter);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    const std::string path = bytes(chosen);
+    if (command == EndProcessIndex || command == KillProcessIndex) {
+        edit_filename->setText(qt(platform::filePart(path)));
+        return;
+    }
+    edit_filename->setText(chosen);
+    if (command == RunIndex) {
+        edit_workingdir->setText(qt(RemoveBackslash(platform::folderPart(path))));
+    }
+}
+
+void Tf1::edit_parameterButtonClick() {
+    const std::string start =
+        existingFolderPart(bytes(edit_parameter->text())).value_or(ProgramDir);
+    const QString chosen = FileDialogs::openFileName(this, qt(start), FileDialogs::ProgramFilter);
+    if (!chosen.isEmpty()) {
+        edit_parameter->setText(chosen);
+    }
+}
+
+void Tf1::edit_workingdirButtonClick() {
+    const std::string start =
+        existingFolder(bytes(edit_workingdir->text()))
+            .value_or(existingFolderPart(bytes(edit_filename->text())).value_or(ProgramDir));
+    const QString folder = FileDialogs::folderName(this, "Select working dir", qt(start));
+    if (!folder.isEmpty()) {
+        edit_workingdir->setText(folder);
+    }
 }
 
 bool Tf1::eventFilter(QObject* watched, QEvent* event) {

@@ -106,6 +106,9 @@ class Tf1 final : public QMainWindow, private BatchObserver {
     void shortcut_upClick();
     void shortcut_downClick();
     void combo_commandChange();
+    void edit_filenameButtonClick();
+    void edit_parameterButtonClick();
+    void edit_workingdirButtonClick();
     // Files and addresses dropped onto the window from another program.
     void drop1Drop(const QList<QUrl>& urls);
 
