@@ -6,6 +6,7 @@
 #include "gui/editor/batchlistview.h"
 #include "gui/editor/editorstartup.h"
 #include "gui/editor/mainform.h"
+#include "gui/editor/weblinks.h"
 #include "gui/filedialogs.h"
 #include "gui/okform.h"
 #include "gui/qtwindowsystem.h"
@@ -397,6 +398,34 @@ TEST_F(DocumentLife, AFirstStartCentresTheDefaultWindow) {
     EXPECT_EQ(f1->pos(), QPoint(192, 144));
     EXPECT_EQ(caption(), "Tasklane");
     EXPECT_TRUE(f1->document().empty());
+}
+
+TEST(Splash, CentredOverWhereTheMainWindowWillBe) {
+    SharedState state;
+    Config.Width = 640;
+    Config.Height = 450;
+    EXPECT_EQ(SplashPlace(TRect{0, 0, 1024, 738}, QSize(500, 279)), QPoint(262, 229));
+    Config.FirstRun = false;
+    Config.Left = -30;
+    Config.Top = 15;
+    Config.Width = 451;
+    Config.Height = 200;
+    EXPECT_EQ(SplashPlace(TRect{0, 0, 1024, 738}, QSize(500, 279)), QPoint(-54, -24));
+}
+
+TEST_F(DocumentLife, HelpMenuEntriesOpenTheirPages) {
+    static std::vector<std::string> opened;
+    opened.clear();
+    OpenWebPageHook = [](const char* address) { opened.push_back(address); };
+    for (const char* entry : {"help_donateusd", "help_donateeur", "help_visit"}) {
+        trigger(entry);
+    }
+    OpenWebPageHook = nullptr;
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://tasklane.example.org/donate/usd",
+                                                "https://tasklane.example.org/donate/eur",
+                                                "https://tasklane.example.org/"}));
+    EXPECT_EQ(f1->help_donateusd->text(), "Donate (Quillpay USD)");
+    EXPECT_EQ(f1->help_donateeur->text(), "Donate (Quillpay EUR)");
 }
 
 TEST(InstallLog, SeventeenLinesAppendedOnlyToAnExistingLog) {

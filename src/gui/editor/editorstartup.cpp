@@ -49,20 +49,10 @@ void loadEditedScript(Tf1& f1, const std::string& scriptPath) {
 // The splash stands at least this long, counted from its first showing.
 constexpr std::uint32_t SplashMinimumMs = 1500;
 
-// Centred over the main window: where it will be centred on a first start, else its stored place.
-QPoint splashPlace(const TRect& workArea, QSize splash) {
-    if (Config.FirstRun) {
-        return {(workArea.Right - Config.Width) / 2 + (Config.Width - splash.width()) / 2,
-                (workArea.Bottom - Config.Height) / 2 + (Config.Height - splash.height()) / 2};
-    }
-    return {(Config.Width - splash.width()) / 2 + Config.Left,
-            (Config.Height - splash.height()) / 2 + Config.Top};
-}
-
 // Shows the splash; returns when it appeared.
 std::uint32_t showSplash(const TRect& workArea) {
     SplashForm = new TSplashForm();
-    SplashForm->move(splashPlace(workArea, SplashForm->size()));
+    SplashForm->move(SplashPlace(workArea, SplashForm->size()));
     if (Config.FirstRun) {
         ExtendInstallLog();
     }
@@ -82,6 +72,15 @@ void endSplash(std::uint32_t shownAt) {
 }
 
 } // namespace
+
+QPoint SplashPlace(const TRect& workArea, const QSize& splash) {
+    if (Config.FirstRun) {
+        return {(workArea.Right - Config.Width) / 2 + (Config.Width - splash.width()) / 2,
+                (workArea.Bottom - Config.Height) / 2 + (Config.Height - splash.height()) / 2};
+    }
+    return {(Config.Width - splash.width()) / 2 + Config.Left,
+            (Config.Height - splash.height()) / 2 + Config.Top};
+}
 
 std::unique_ptr<Tf1> OpenEditorWindow(const std::string& scriptPath, const TRect& workArea) {
     auto f1 = std::make_unique<Tf1>();

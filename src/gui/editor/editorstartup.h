@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+class QPoint;
+class QSize;
 class Tf1;
 
 // Brings up the editor: splash, shared objects, the main window with the stored settings and
@@ -15,3 +17,7 @@ void RunEditor(const std::string& scriptPath);
 // recent files, the script of an edit start loaded, placed on the work area. The shared objects
 // must exist.
 std::unique_ptr<Tf1> OpenEditorWindow(const std::string& scriptPath, const TRect& workArea);
+
+// Where the splash goes: centred over the main window, as a first start will centre it on the
+// work area, else as the stored place puts it (each halving an integer division).
+QPoint SplashPlace(const TRect& workArea, const QSize& splash);
