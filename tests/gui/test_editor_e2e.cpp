@@ -1,14 +1,19 @@
 // The editor on a real X server with a window manager, driven the way a user drives it: keys
-// pressed in its window, files dragged onto it from another program, the script saved with
-// Ctrl+S and the window closed through the window manager. The saved file is compared byte for
-// byte, and every step leaves a screenshot in TASKLANE_SCREENSHOT_DIR.
+// pressed in its window, files dragged onto it from another program, menus opened with the
+// keyboard, the context menu with the mouse, questions answered and the save dialog filled in,
+// windows closed through the window manager. Saved files and the settings file are compared
+// line for line or byte for byte, and every step leaves a screenshot in TASKLANE_SCREENSHOT_DIR.
 #include "process/childprocess.h"
 #include "process/xserver.h"
 #include "support/tempdir.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -23,8 +28,14 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsSupersetOf;
 
 const std::string ScreenshotDir = TASKLANE_SCREENSHOT_DIR;
+const std::string MainTitle = "^Tasklane$";
+const std::string SplashTitle = "^Tasklane, loading \\.\\.\\.$";
+const std::string QuestionTitle = "^Tasklane confirmation dialog$";
 
 std::string findProgram(const std::string& name) {
     for (const char* folder : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
@@ -49,11 +60,47 @@ bool waitUntil(Condition condition, std::chrono::milliseconds limit = 10s) {
     return true;
 }
 
-// Runs a short X tool (xdotool, xwininfo, import) on the test's display; its output when it
-// ended with status 0 within the limit.
+// The lines of a text, without their line ends ("\n" or "\r\n"); no last empty line.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        auto end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The lines of one section of a settings file, without the blank ones.
+std::vector<std::string> sectionOf(const std::string& text, const std::string& section) {
+    std::vector<std::string> lines;
+    bool inside = false;
+    for (const std::string& line : linesOf(text)) {
+        if (!line.empty() && line.front() == '[') {
+            inside = line == "[" + section + "]";
+        } else if (inside && !line.empty()) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// Runs a short X tool (xdotool, xwininfo, xprop, import) on the test's display; its output when
+// it ended with status 0 within the limit. `quiet` takes its error output into the output, for
+// tools asked about windows that may go at any moment.
 std::optional<std::string> runTool(const std::string& name, const std::vector<std::string>& args,
-                                   std::chrono::milliseconds limit = 10s) {
-    ChildProcess tool(findProgram(name), args);
+                                   std::chrono::milliseconds limit = 10s, bool quiet = false) {
+    ChildProcess::Options options;
+    options.mergeStderr = quiet;
+    ChildProcess tool(findProgram(name), args, options);
     auto output = tool.readAll(limit);
     const auto status = tool.waitExit(limit);
     if (!output || !status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
@@ -66,9 +113,22 @@ std::optional<std::string> xdotool(const std::vector<std::string>& args) {
     return runTool("xdotool", args);
 }
 
+// Presses keys (xdotool key names, several separated by blanks) one after the other.
+bool pressKeys(const std::string& keys) {
+    std::vector<std::string> args{"key"};
+    std::size_t start = 0;
+    for (auto end = keys.find(' '); start != std::string::npos; end = keys.find(' ', start)) {
+        args.push_back(keys.substr(start, end - start));
+        start = end == std::string::npos ? end : end + 1;
+    }
+    return xdotool(args).has_value();
+}
+
 struct Geometry {
     int left = 0, top = 0, width = 0, height = 0;
     int centreX() const { return left + width / 2; }
+    int centreY() const { return top + height / 2; }
+    int right() const { return left + width; }
 };
 
 int numberAfter(const std::string& text, const std::string& label) {
@@ -76,15 +136,58 @@ int numberAfter(const std::string& text, const std::string& label) {
     return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + label.size());
 }
 
+// What xwininfo tells of a window.
+struct WindowInfo {
+    Geometry inside;       // on the screen, without the window manager's frame
+    bool viewable = false; // mapped, and so are the windows it lies in
+    bool popup = false;    // placed by the program itself past the window manager: a menu
+};
+
+std::optional<WindowInfo> windowInfo(const std::string& window) {
+    const auto info = runTool("xwininfo", {"-id", window}, 10s, true);
+    if (!info) {
+        return std::nullopt; // gone
+    }
+    return WindowInfo{{numberAfter(*info, "Absolute upper-left X:"),
+                       numberAfter(*info, "Absolute upper-left Y:"), numberAfter(*info, "Width:"),
+                       numberAfter(*info, "Height:")},
+                      info->find("Map State: IsViewable") != std::string::npos,
+                      info->find("Override Redirect State: yes") != std::string::npos};
+}
+
 // Where the window's inside is on the screen, without the window manager's frame.
 std::optional<Geometry> geometryOf(const std::string& window) {
-    const auto info = runTool("xwininfo", {"-id", window});
-    if (!info) {
+    const auto info = windowInfo(window);
+    return info ? std::optional<Geometry>(info->inside) : std::nullopt;
+}
+
+bool isViewable(const std::string& window) {
+    const auto info = windowInfo(window);
+    return info && info->viewable;
+}
+
+std::string titleOf(const std::string& window) {
+    const auto name = xdotool({"getwindowname", window});
+    return name ? name->substr(0, name->find('\n')) : std::string();
+}
+
+// The frame the window manager drew around the window: left, right, top, bottom; nullopt while
+// it has not said.
+std::optional<std::array<int, 4>> frameExtentsOf(const std::string& window) {
+    const auto text = runTool("xprop", {"-id", window, "_NET_FRAME_EXTENTS"});
+    if (!text) {
         return std::nullopt;
     }
-    return Geometry{numberAfter(*info, "Absolute upper-left X:"),
-                    numberAfter(*info, "Absolute upper-left Y:"), numberAfter(*info, "Width:"),
-                    numberAfter(*info, "Height:")};
+    std::array<int, 4> extents{};
+    const char* at = std::strchr(text->c_str(), '=');
+    for (int& extent : extents) {
+        if (at == nullptr) {
+            return std::nullopt;
+        }
+        extent = std::atoi(at + 1);
+        at = std::strchr(at + 1, ',');
+    }
+    return extents;
 }
 
 // What tells one version of a file from the next: a save may write the same bytes again, into a
@@ -111,18 +214,90 @@ FileState fileState(const std::string& path) {
     return state;
 }
 
-// A visible top-level window of this process whose title matches the pattern.
-std::string waitForWindow(pid_t pid, const std::string& titlePattern) {
+// The visible top-level windows of this process whose titles match the pattern (an extended
+// regular expression, letter case ignored), menus included; nullopt when xdotool could not tell.
+std::optional<std::vector<std::string>> visibleWindows(pid_t pid, const std::string& titlePattern) {
+    // xdotool ends with status 1 both when nothing matches and when a window went while it
+    // looked at it; only its error output tells the two apart. Such a search is asked again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        ChildProcess::Options options;
+        options.mergeStderr = true;
+        ChildProcess search(findProgram("xdotool"),
+                            {"search", "--all", "--onlyvisible", "--pid", std::to_string(pid),
+                             "--name", titlePattern},
+                            options);
+        const auto output = search.readAll(10s);
+        const auto status = search.waitExit(10s);
+        if (!output || !status || !WIFEXITED(*status)) {
+            continue;
+        }
+        const std::vector<std::string> lines = linesOf(*output);
+        const bool onlyWindows = std::all_of(lines.begin(), lines.end(), [](const std::string& l) {
+            return !l.empty() && l.find_first_not_of("0123456789") == std::string::npos;
+        });
+        if (onlyWindows && (WEXITSTATUS(*status) == 0) == !lines.empty()) {
+            return lines;
+        }
+    }
+    return std::nullopt;
+}
+
+// True when xdotool tells that no visible window of this process matches.
+bool noWindow(pid_t pid, const std::string& titlePattern) {
+    return visibleWindows(pid, titlePattern) == std::vector<std::string>{};
+}
+
+// A visible top-level window of this process whose title matches the pattern, other than
+// `except`; empty when none came within the time.
+std::string waitForWindow(pid_t pid, const std::string& titlePattern,
+                          const std::string& except = {}) {
     std::string window;
     waitUntil([&] {
-        const auto found = xdotool({"search", "--all", "--onlyvisible", "--pid",
-                                    std::to_string(pid), "--name", titlePattern});
-        if (found && !found->empty()) {
-            window = found->substr(0, found->find('\n'));
+        for (const std::string& found :
+             visibleWindows(pid, titlePattern).value_or(std::vector<std::string>{})) {
+            if (found != except) {
+                window = found;
+            }
         }
         return !window.empty();
     });
     return window;
+}
+
+// The menus of this process open on the screen, left to right; nullopt when that could not be
+// told.
+std::optional<std::vector<Geometry>> openMenus(pid_t pid) {
+    const auto windows = visibleWindows(pid, "^");
+    if (!windows) {
+        return std::nullopt;
+    }
+    std::vector<Geometry> menus;
+    for (const std::string& window : *windows) {
+        // One that went in the meantime is open no more.
+        const auto info = windowInfo(window);
+        if (info && info->viewable && info->popup) {
+            menus.push_back(info->inside);
+        }
+    }
+    std::sort(menus.begin(), menus.end(),
+              [](const Geometry& a, const Geometry& b) { return a.left < b.left; });
+    return menus;
+}
+
+// Waits until exactly `count` menus are open, and `also` holds for them; them, or nothing when
+// that did not come.
+template <typename Condition>
+std::optional<std::vector<Geometry>> waitForMenus(pid_t pid, std::size_t count, Condition also) {
+    std::optional<std::vector<Geometry>> menus;
+    if (!waitUntil(
+            [&] { return (menus = openMenus(pid)) && menus->size() == count && also(*menus); })) {
+        return std::nullopt;
+    }
+    return menus;
+}
+
+std::optional<std::vector<Geometry>> waitForMenus(pid_t pid, std::size_t count) {
+    return waitForMenus(pid, count, [](const std::vector<Geometry>&) { return true; });
 }
 
 // Gives the window the keyboard through the window manager, as a click on its title would.
@@ -159,6 +334,8 @@ class EditorOnX : public ::testing::Test {
                 c = '-';
             }
         }
+        // The pointer away from every window, so that no menu item is chosen by where it rests.
+        ASSERT_TRUE(xdotool({"mousemove", "2", "2"}));
     }
 
     ChildProcess::Options environment() const {
@@ -172,32 +349,83 @@ class EditorOnX : public ::testing::Test {
         return options;
     }
 
+    std::string settingsFile() const { return temp_ / "program/Tasklane.ini"; }
+
+    // Starts `tasklane` with these arguments; the window is not waited for.
+    void launch(const std::vector<std::string>& args) {
+        editor_.reset(); // a program of an earlier step has ended
+        editor_ = std::make_unique<ChildProcess>(temp_ / "program/tasklane", args, environment());
+        ASSERT_GT(editor_->pid(), 0);
+    }
+
+    // Waits for the main window, whose title matches the pattern, and then for the splash to go.
+    void waitForMainWindow(const std::string& titlePattern) {
+        editorWindow_ = waitForWindow(editor_->pid(), titlePattern);
+        ASSERT_FALSE(editorWindow_.empty()) << "no editor window\n" << editorOutput();
+        // The splash comes before the main window, so it has been shown by now if at all.
+        ASSERT_TRUE(waitUntil([&] { return noWindow(editor_->pid(), SplashTitle); }))
+            << "the splash did not go";
+    }
+
     // Starts `tasklane -edit <script>` and waits for its window to be shown, with the script's
     // path in its title.
     void startEditor(const std::string& script) {
-        editor_ = std::make_unique<ChildProcess>(
-            temp_ / "program/tasklane", std::vector<std::string>{"-edit", script}, environment());
-        ASSERT_GT(editor_->pid(), 0);
-        editorWindow_ = waitForWindow(editor_->pid(), "^Tasklane - ");
-        ASSERT_FALSE(editorWindow_.empty()) << "no editor window\n" << editorOutput();
-        EXPECT_EQ(xdotool({"getwindowname", editorWindow_}), "Tasklane - " + script + "\n");
+        ASSERT_NO_FATAL_FAILURE(launch({"-edit", script}));
+        ASSERT_NO_FATAL_FAILURE(waitForMainWindow("^Tasklane - "));
+        EXPECT_EQ(titleOf(editorWindow_), "Tasklane - " + script);
         screenshot("shown");
     }
 
-    // Saves with Ctrl+S, waits for the file to change, closes the window through the window
-    // manager and waits for the program to end.
-    void saveAndClose(const std::string& script) {
+    // Saves with Ctrl+S and waits for the file to change.
+    void save(const std::string& script) {
         const FileState before = fileState(script);
         ASSERT_TRUE(activate(editorWindow_));
         ASSERT_TRUE(xdotool({"key", "ctrl+s"}));
         EXPECT_TRUE(waitUntil([&] { return fileState(script) != before; }))
             << "Ctrl+S did not write the script (Save acts only once something was changed)";
         screenshot("saved");
+    }
+
+    // Closes the main window through the window manager (Alt+F4).
+    void closeWindow() {
         ASSERT_TRUE(activate(editorWindow_));
         ASSERT_TRUE(xdotool({"key", "alt+F4"}));
+    }
+
+    // Waits for the program to end, with exit code 0.
+    void expectEnds() {
         const auto status = editor_->waitExit(10s);
         ASSERT_TRUE(status) << "the editor did not end when its window was closed";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    }
+
+    void saveAndClose(const std::string& script) {
+        ASSERT_NO_FATAL_FAILURE(save(script));
+        ASSERT_NO_FATAL_FAILURE(closeWindow());
+        ASSERT_NO_FATAL_FAILURE(expectEnds());
+    }
+
+    // Waits for the confirmation dialog, checks its title, takes a screenshot and answers it
+    // with the keys; waits until it has gone.
+    void answerQuestion(const std::string& keys, const std::string& shot) {
+        const std::string question = waitForWindow(editor_->pid(), QuestionTitle);
+        ASSERT_FALSE(question.empty()) << "no question";
+        EXPECT_EQ(titleOf(question), "Tasklane confirmation dialog");
+        ASSERT_TRUE(activate(question));
+        screenshot(shot);
+        ASSERT_TRUE(pressKeys(keys));
+        EXPECT_TRUE(waitUntil([&] { return !isViewable(question); }))
+            << "the question stayed after " << keys;
+    }
+
+    // Opens a menu of the menu bar with the keyboard: Alt alone puts the keyboard on the menu
+    // bar, Down opens its first menu and the keys go on from there. Waits for `menus` menus to
+    // be open and returns them.
+    std::optional<std::vector<Geometry>> openMenuBar(const std::string& keys, std::size_t menus) {
+        if (!activate(editorWindow_) || !pressKeys("alt") || !pressKeys("Down " + keys)) {
+            return std::nullopt;
+        }
+        return waitForMenus(editor_->pid(), menus);
     }
 
     // Whatever the editor wrote to its output and error; only once it has ended.
@@ -210,9 +438,12 @@ class EditorOnX : public ::testing::Test {
 
     // The screen after a step; the program is given a moment to paint what the step changed.
     void screenshot(const std::string& step) {
-        std::this_thread::sleep_for(200ms);
-        const std::string name = ScreenshotDir + "/" + shotPrefix_ + "-" +
-                                 std::to_string(++shots_) + "-" + step + ".png";
+        screenshotAs(shotPrefix_ + "-" + std::to_string(++shots_) + "-" + step + ".png");
+    }
+
+    void screenshotAs(const std::string& fileName, std::chrono::milliseconds settle = 200ms) {
+        std::this_thread::sleep_for(settle);
+        const std::string name = ScreenshotDir + "/" + fileName;
         EXPECT_TRUE(runTool("import", {"-window", "root", name}, 20s)) << "no screenshot " << name;
     }
 
@@ -267,14 +498,7 @@ TEST_P(EditorE2eKeys, SavedScriptHoldsWhatWasTyped) {
 
     for (const Input& input : GetParam().inputs) {
         if (input.kind == Input::Keys) {
-            std::vector<std::string> args{"key"};
-            std::size_t start = 0;
-            for (auto end = input.value.find(' '); start != std::string::npos;
-                 end = input.value.find(' ', start)) {
-                args.push_back(input.value.substr(start, end - start));
-                start = end == std::string::npos ? end : end + 1;
-            }
-            ASSERT_TRUE(xdotool(args)) << input.value;
+            ASSERT_TRUE(pressKeys(input.value)) << input.value;
         } else {
             ASSERT_TRUE(xdotool({"type", "--", input.value})) << input.value;
         }
@@ -391,6 +615,249 @@ TEST_F(EditorE2eDrop, FilesDraggedOntoTheListBecomeTickedRunItemsAtTheEnd) {
                                     "/nested/deeper\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\n"
                                     "/tmp\r\n/\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\n")
         << editorOutput();
+}
+
+// ---- the document's life: questions, the save dialog, recent files, settings -----------------
+
+// One Run item of /usr/bin/true as the editor saves it.
+const std::string TrueItem = "/usr/bin/true\r\n\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\n";
+
+// The window's place and columns as a first start leaves them on the 1024x768 screen: the
+// window's default size, centred, the columns at their default widths.
+const std::vector<std::string> FirstPlace{"Left=192",   "Top=159",     "Width=640",   "Height=450",
+                                          "Column0=60", "Column1=165", "Column2=100", "Column3=100",
+                                          "Column4=46", "Column5=32",  "Column6=32",  "Column7=39",
+                                          "Column8=34"};
+
+class EditorE2eLife : public EditorOnX {};
+
+TEST_F(EditorE2eLife, ClosingAnsweredYesSavesThroughTheDialogAndTheNextStartListsTheScript) {
+    ASSERT_FALSE(std::filesystem::exists(settingsFile()));
+    std::filesystem::create_directories(temp_ / "my jobs");
+    const std::string script = temp_ / "my jobs/nightly.tln";
+
+    // A first start: the splash, frameless, over the place the window takes, then an empty,
+    // untitled batch.
+    ASSERT_NO_FATAL_FAILURE(launch({}));
+    const std::string splash = waitForWindow(editor_->pid(), SplashTitle);
+    ASSERT_FALSE(splash.empty()) << "no splash on a first start";
+    EXPECT_EQ(titleOf(splash), "Tasklane, loading ...");
+    screenshotAs("splash-x11.png", 100ms);
+    EXPECT_TRUE(isViewable(splash)) << "the splash went before its screenshot was taken";
+    std::optional<std::array<int, 4>> frame;
+    EXPECT_TRUE(waitUntil([&] { return (frame = frameExtentsOf(splash)).has_value(); }));
+    EXPECT_EQ(frame, (std::array<int, 4>{0, 0, 0, 0})) << "the splash has a frame";
+    const auto splashPlace = geometryOf(splash);
+    ASSERT_NO_FATAL_FAILURE(waitForMainWindow(MainTitle));
+    EXPECT_EQ(titleOf(editorWindow_), "Tasklane");
+    const auto mainPlace = geometryOf(editorWindow_);
+    ASSERT_TRUE(splashPlace && mainPlace);
+    EXPECT_NEAR(splashPlace->centreX(), mainPlace->centreX(), 20);
+    EXPECT_NEAR(splashPlace->centreY(), mainPlace->centreY(), 30);
+    screenshot("first-start");
+
+    // Ctrl+A adds "New Item" and puts the keyboard in its Filename field, text selected. The
+    // saved script holding this one item shows the batch was empty before.
+    ASSERT_TRUE(activate(editorWindow_));
+    ASSERT_TRUE(pressKeys("ctrl+a"));
+    ASSERT_TRUE(xdotool({"type", "--", "/usr/bin/true"}));
+    screenshot("item-typed");
+
+    // Closing asks; Enter answers with the Yes button, which has the keyboard. The batch has no
+    // name yet, so the save dialog asks for one; ".tln" is added to a name without it.
+    ASSERT_NO_FATAL_FAILURE(closeWindow());
+    ASSERT_NO_FATAL_FAILURE(answerQuestion("Return", "close-question"));
+    const std::string dialog = waitForWindow(editor_->pid(), "^Save As$");
+    ASSERT_FALSE(dialog.empty()) << "no save dialog";
+    ASSERT_TRUE(activate(dialog));
+    screenshot("save-dialog");
+    ASSERT_TRUE(xdotool({"type", "--", temp_.path() + "/my jobs/nightly"}));
+    screenshot("save-dialog-typed");
+    ASSERT_TRUE(pressKeys("Return"));
+    ASSERT_NO_FATAL_FAILURE(expectEnds());
+    EXPECT_EQ(entriesOf(temp_ / "my jobs"), std::vector<std::string>{"nightly.tln"});
+    EXPECT_EQ(readFile(script), "Tasklane 3.0\r\n" + TrueItem) << editorOutput();
+
+    const std::string settings = readFile(settingsFile());
+    EXPECT_THAT(sectionOf(settings, "Options"), IsSupersetOf({"ShowSplash=1", "FirstRun=0"}))
+        << settings;
+    EXPECT_THAT(sectionOf(settings, "Form"), IsSupersetOf(FirstPlace)) << settings;
+    EXPECT_THAT(sectionOf(settings, "Recent Files"), ElementsAre("0=" + script)) << settings;
+
+    // The next start, still untitled: the saved script is the first of the recent files, and
+    // choosing it with the keyboard opens it.
+    ASSERT_NO_FATAL_FAILURE(launch({}));
+    ASSERT_NO_FATAL_FAILURE(waitForMainWindow(MainTitle));
+    EXPECT_EQ(titleOf(editorWindow_), "Tasklane");
+    const auto fileMenu = openMenuBar("", 1);
+    ASSERT_TRUE(fileMenu) << "the File menu did not open";
+    const auto window = geometryOf(editorWindow_);
+    ASSERT_TRUE(window);
+    EXPECT_GE(fileMenu->front().left, window->left);
+    EXPECT_LT(fileMenu->front().left, window->left + 40) << "not the first menu of the bar";
+    screenshotAs("editor-menu-file.png");
+    // "Recent files" is the last entry but one: up from "New" around the end.
+    ASSERT_TRUE(pressKeys("Up Up Right"));
+    const auto recent = waitForMenus(editor_->pid(), 2);
+    ASSERT_TRUE(recent) << "the Recent files menu did not open";
+    EXPECT_GE(recent->back().left, recent->front().right() - 10) << "not beside the File menu";
+    screenshot("recent-files");
+    ASSERT_TRUE(pressKeys("Return"));
+    EXPECT_TRUE(waitUntil([&] { return titleOf(editorWindow_) == "Tasklane - " + script; }))
+        << titleOf(editorWindow_);
+    EXPECT_TRUE(waitForMenus(editor_->pid(), 0));
+    screenshot("recent-file-opened");
+
+    // Nothing changed: the window closes without a question.
+    ASSERT_NO_FATAL_FAILURE(closeWindow());
+    ASSERT_NO_FATAL_FAILURE(expectEnds());
+    EXPECT_EQ(readFile(script), "Tasklane 3.0\r\n" + TrueItem);
+    const std::string again = readFile(settingsFile());
+    EXPECT_THAT(sectionOf(again, "Options"), Contains("FirstRun=0")) << again;
+    EXPECT_THAT(sectionOf(again, "Form"), IsSupersetOf(FirstPlace)) << again;
+    EXPECT_THAT(sectionOf(again, "Recent Files"), ElementsAre("0=" + script)) << again;
+}
+
+TEST_F(EditorE2eLife, CancelKeepsTheWindowAndNoClosesWithoutSaving) {
+    const std::string script = temp_ / "keep.tln";
+    writeFile(script, "Tasklane 3.0\r\n" + TrueItem);
+    const FileState before = fileState(script);
+    ASSERT_NO_FATAL_FAILURE(startEditor(script));
+    ASSERT_TRUE(activate(editorWindow_));
+    ASSERT_TRUE(pressKeys("ctrl+a"));
+    ASSERT_TRUE(xdotool({"type", "--", "/usr/bin/false"}));
+    screenshot("item-added");
+
+    // Escape and Alt+C both answer Cancel: the window stays and the program runs on.
+    for (const std::string keys : {"Escape", "alt+c"}) {
+        ASSERT_NO_FATAL_FAILURE(closeWindow());
+        ASSERT_NO_FATAL_FAILURE(answerQuestion(keys, "question-" + keys));
+        std::this_thread::sleep_for(1s);
+        EXPECT_TRUE(editor_->running()) << "the program ended after Cancel (" << keys << ")";
+        ASSERT_TRUE(isViewable(editorWindow_)) << "the window went after Cancel (" << keys << ")";
+        EXPECT_EQ(titleOf(editorWindow_), "Tasklane - " + script);
+        screenshot("cancelled-" + keys);
+    }
+
+    // Alt+N answers No: the program ends and leaves the script as it was.
+    ASSERT_NO_FATAL_FAILURE(closeWindow());
+    ASSERT_NO_FATAL_FAILURE(answerQuestion("alt+n", "question-no"));
+    ASSERT_NO_FATAL_FAILURE(expectEnds());
+    const FileState after = fileState(script);
+    EXPECT_FALSE(after != before) << "the script was written";
+    EXPECT_EQ(after.bytes, "Tasklane 3.0\r\n" + TrueItem);
+    // The settings are saved all the same.
+    const std::string settings = readFile(settingsFile());
+    EXPECT_THAT(sectionOf(settings, "Recent Files"), ElementsAre("0=" + script)) << settings;
+}
+
+// ---- menus, the context menu, the About window ----------------------------------------------
+
+TEST_F(EditorE2eLife, MenusContextMenuAndAboutWindow) {
+    // One item to tell from thirty like each other: the list is full of rows, and a right click
+    // in its lower part lands on one of the like ones, not on the first, which the editor
+    // selects when it loads the script.
+    const std::string script = temp_ / "menus.tln";
+    std::string items;
+    for (int i = 0; i < 30; ++i) {
+        items += TrueItem;
+    }
+    writeFile(script,
+              "Tasklane 3.0\r\n/usr/bin/env\r\n\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\n" + items);
+    ASSERT_NO_FATAL_FAILURE(startEditor(script));
+    const auto window = geometryOf(editorWindow_);
+    ASSERT_TRUE(window);
+
+    // The menus of the bar, one after the other with Right, each below its title.
+    const auto file = openMenuBar("", 1);
+    ASSERT_TRUE(file) << "the File menu did not open";
+    ASSERT_TRUE(pressKeys("Right"));
+    const auto edit = waitForMenus(editor_->pid(), 1, [&](const std::vector<Geometry>& menus) {
+        return menus.front().left > file->front().left;
+    });
+    ASSERT_TRUE(edit) << "the Edit menu did not open";
+    EXPECT_EQ(edit->front().top, file->front().top);
+    screenshotAs("editor-menu-edit.png");
+    // Settings, and Right once more opens its first entry, "Show".
+    ASSERT_TRUE(pressKeys("Right"));
+    const auto settings = waitForMenus(editor_->pid(), 1, [&](const std::vector<Geometry>& menus) {
+        return menus.front().left > edit->front().left;
+    });
+    ASSERT_TRUE(settings) << "the Settings menu did not open";
+    ASSERT_TRUE(pressKeys("Right"));
+    const auto show = waitForMenus(editor_->pid(), 2);
+    ASSERT_TRUE(show) << "the Show menu did not open";
+    EXPECT_EQ(show->front().left, settings->front().left);
+    EXPECT_GE(show->back().left, show->front().right() - 10) << "not beside the Settings menu";
+    screenshotAs("editor-menu-settings.png");
+    // Its first entry turns the splash off; the menus close.
+    ASSERT_TRUE(pressKeys("Return"));
+    ASSERT_TRUE(waitForMenus(editor_->pid(), 0));
+
+    // A right click on a row selects it and opens the context menu where the pointer is; its
+    // first entry, Cut, takes that row out.
+    const int x = window->left + 100;
+    const int y = window->top + window->height * 3 / 4;
+    ASSERT_TRUE(xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "3"}));
+    const auto context = waitForMenus(editor_->pid(), 1);
+    ASSERT_TRUE(context) << "no context menu";
+    EXPECT_NEAR(context->front().left, x, 2);
+    EXPECT_NEAR(context->front().top, y, 2);
+    screenshotAs("editor-contextmenu.png");
+    ASSERT_TRUE(xdotool({"mousemove", "2", "2"}));
+    ASSERT_TRUE(pressKeys("Down Return"));
+    ASSERT_TRUE(waitForMenus(editor_->pid(), 0));
+    ASSERT_NO_FATAL_FAILURE(save(script));
+    std::string rest;
+    for (int i = 0; i < 29; ++i) {
+        rest += TrueItem;
+    }
+    EXPECT_EQ(readFile(script),
+              "Tasklane 3.0\r\n/usr/bin/env\r\n\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\n" + rest);
+
+    // Left from File goes round to Help, the last menu; About is its last entry. The window
+    // comes centred over the editor and goes with Escape, and again with Alt+F4, which leaves
+    // the editor open.
+    for (const std::string closeKey : {"Escape", "alt+F4"}) {
+        const auto help = openMenuBar("Left", 1);
+        ASSERT_TRUE(help) << "the Help menu did not open";
+        EXPECT_GT(help->front().left, settings->front().left);
+        ASSERT_TRUE(pressKeys("Up Return"));
+        const std::string about = waitForWindow(editor_->pid(), MainTitle, editorWindow_);
+        ASSERT_FALSE(about.empty()) << "no About window";
+        EXPECT_EQ(titleOf(about), "Tasklane");
+        const auto place = geometryOf(about);
+        ASSERT_TRUE(place);
+        EXPECT_EQ(place->width, 495);
+        EXPECT_EQ(place->height, 451);
+        EXPECT_NEAR(place->centreX(), window->centreX(), 20);
+        EXPECT_NEAR(place->centreY(), window->centreY(), 30);
+        if (closeKey == "Escape") {
+            screenshotAs("about-x11.png");
+        }
+        ASSERT_TRUE(activate(about));
+        ASSERT_TRUE(pressKeys(closeKey));
+        EXPECT_TRUE(waitUntil([&] { return !isViewable(about); }))
+            << "the About window stayed after " << closeKey;
+        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(editor_->running());
+        ASSERT_TRUE(isViewable(editorWindow_)) << closeKey << " on About closed the editor";
+        screenshot("about-closed-" + closeKey);
+    }
+
+    // Saved, so no question; the settings keep the splash off, and the next start has none.
+    ASSERT_NO_FATAL_FAILURE(closeWindow());
+    ASSERT_NO_FATAL_FAILURE(expectEnds());
+    const std::string stored = readFile(settingsFile());
+    EXPECT_THAT(sectionOf(stored, "Options"), IsSupersetOf({"ShowSplash=0", "FirstRun=0"}))
+        << stored;
+    ASSERT_NO_FATAL_FAILURE(launch({"-edit", script}));
+    editorWindow_ = waitForWindow(editor_->pid(), "^Tasklane - ");
+    ASSERT_FALSE(editorWindow_.empty()) << "no editor window";
+    EXPECT_TRUE(noWindow(editor_->pid(), SplashTitle)) << "a splash though it was turned off";
+    screenshot("started-without-splash");
+    ASSERT_NO_FATAL_FAILURE(closeWindow());
+    ASSERT_NO_FATAL_FAILURE(expectEnds());
 }
 
 } // namespace
