@@ -192,7 +192,8 @@ TEST_F(Editor, MenusHoldTheirEntriesSeparatorsAndKeys) {
     EXPECT_EQ(entries(f1->PopupMenu1),
               (std::vector<std::string>{"Cut", "Copy", "Paste", "-", "Delete", "-", "Start item",
                                         "Move Up", "Move Down"}));
-    EXPECT_EQ(f1->main_help->title(), " Help");
+    EXPECT_EQ(f1->main_help->title(), " &Help"); // shown " Help", opened with Alt+H
+    EXPECT_EQ(f1->main_file->title(), "&File");
     EXPECT_FALSE(f1->file_recentfiles->isEnabled());
 }
 

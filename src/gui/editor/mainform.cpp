@@ -346,7 +346,9 @@ void Tf1::createActions() {
 void Tf1::createMenus() {
     MainMenu1 = menuBar();
     MainMenu1->setObjectName("MainMenu1");
-    main_file = MainMenu1->addMenu("File");
+    // The menus open with Alt and their first letter, as on any desktop; the captions show as
+    // written, the letter underlined.
+    main_file = MainMenu1->addMenu("&File");
     main_file->setObjectName("main_file");
     main_file->addActions({file_new, file_open});
     main_file->addSeparator();
@@ -361,7 +363,7 @@ void Tf1::createMenus() {
     main_file->addSeparator();
     main_file->addAction(file_exit);
 
-    main_edit = MainMenu1->addMenu("Edit");
+    main_edit = MainMenu1->addMenu("&Edit");
     main_edit->setObjectName("main_edit");
     main_edit->addAction(edit_add);
     main_edit->addSeparator();
@@ -371,7 +373,7 @@ void Tf1::createMenus() {
     main_edit->addSeparator();
     main_edit->addAction(edit_start);
 
-    main_settings = MainMenu1->addMenu("Settings");
+    main_settings = MainMenu1->addMenu("&Settings");
     main_settings->setObjectName("main_settings");
     settings_show = main_settings->addMenu("Show");
     settings_show->setObjectName("settings_show");
@@ -379,7 +381,7 @@ void Tf1::createMenus() {
     main_settings->addSeparator();
     main_settings->addAction(file_register);
 
-    main_help = MainMenu1->addMenu(" Help");
+    main_help = MainMenu1->addMenu(" &Help");
     main_help->setObjectName("main_help");
     main_help->addActions({help_con, help_donateusd, help_donateeur});
     main_help->addSeparator();
