@@ -14,6 +14,7 @@
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -861,3 +862,60 @@ TEST_F(EditorE2eLife, MenusContextMenuAndAboutWindow) {
 }
 
 } // namespace
+
+namespace {
+
+// Today as the settings file counts days: whole days since 30 December 1899, local time.
+long long todayDayNumber() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    const auto day =
+        std::chrono::year_month_day{std::chrono::year{local.tm_year + 1900},
+                                    std::chrono::month{static_cast<unsigned>(local.tm_mon + 1)},
+                                    std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
+    const auto epoch = std::chrono::year_month_day{std::chrono::year{1899}, std::chrono::December,
+                                                   std::chrono::day{30}};
+    return (std::chrono::sys_days{day} - std::chrono::sys_days{epoch}).count();
+}
+
+} // namespace
+
+// 150 days after the first start the reminder is due: no splash at this start, and the
+// reminder two seconds after the main window; closing it is counted and stored at once.
+TEST_F(EditorE2eLife, ADueReminderComesInsteadOfTheSplash) {
+    writeFile(settingsFile(), "[Options]\r\nFirstRun=0\r\nShowSplash=1\r\nInstallDate=" +
+                                  std::to_string(todayDayNumber() - 150) +
+                                  "\r\nDonationShownCount=0\r\n");
+    const std::string script = temp_ / "a.tln";
+    writeFile(script, "Tasklane 3.0\r\nMakeDir /tmp/x\r\n\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\n");
+    ASSERT_NO_FATAL_FAILURE(launch({"-edit", script}));
+    const auto started = std::chrono::steady_clock::now();
+    bool splashSeen = false;
+    std::string main;
+    waitUntil([&] {
+        splashSeen = splashSeen || !noWindow(editor_->pid(), SplashTitle);
+        const auto found = visibleWindows(editor_->pid(), "^Tasklane - ");
+        if (found && !found->empty()) {
+            main = found->front();
+        }
+        return !main.empty();
+    });
+    ASSERT_FALSE(main.empty()) << editorOutput();
+    EXPECT_FALSE(splashSeen);
+    editorWindow_ = main;
+    const std::string reminder = waitForWindow(editor_->pid(), MainTitle);
+    ASSERT_FALSE(reminder.empty()) << "no reminder";
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 2s);
+    screenshotAs("donate-x11.png");
+    ASSERT_TRUE(activate(reminder));
+    ASSERT_TRUE(xdotool({"key", "alt+F4"}));
+    EXPECT_TRUE(waitUntil([&] {
+        const auto options = sectionOf(readFile(settingsFile()), "Options");
+        return std::find(options.begin(), options.end(), "DonationShownCount=1") != options.end();
+    })) << readFile(settingsFile());
+    const auto options = sectionOf(readFile(settingsFile()), "Options");
+    EXPECT_NE(std::find(options.begin(), options.end(), "DonationDoNotBother=0"), options.end());
+    ASSERT_NO_FATAL_FAILURE(closeWindow());
+    ASSERT_NO_FATAL_FAILURE(expectEnds());
+}
