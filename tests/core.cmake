@@ -3,6 +3,8 @@ tasklane_test(tasklane_core_tests SOURCES
   unit/test_scriptfile.cpp
   unit/test_fileoperations.cpp
   unit/test_runner.cpp
+  unit/test_helppages.cpp
+  unit/test_helplinks.cpp
 )
 
 tasklane_test(tasklane_commandline_tests SOURCES

@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+
+// The help pages shipped with the program: a contents page and one page per topic, each named
+// after its topic with ".htm".
+
+// The folder of the help pages, with a trailing separator: "help/" beside the program when it
+// exists, else the installed share folder (the program lives in <prefix>/lib/tasklane/, the
+// pages in <prefix>/share/tasklane/help/); empty when neither exists. Built on ProgramDir.
+std::string HelpFolder();
+
+// The page of a topic: the contents page "index.html" for an empty topic, else the topic with
+// ".htm" appended unless it already ends in ".htm". The full path when that file exists, else
+// empty (a topic that names a folder part is no page either).
+std::string HelpPagePath(const std::string& topic);
