@@ -9,4 +9,5 @@ tasklane_test(tasklane_core_tests SOURCES
 
 tasklane_test(tasklane_commandline_tests SOURCES
   e2e/test_commandline.cpp
+  e2e/test_helpoptions.cpp
 )

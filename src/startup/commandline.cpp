@@ -2,6 +2,7 @@
 
 #include "common/textlines.h"
 #include "platform/files.h"
+#include "settings/versioninfo.h"
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine result;
@@ -10,12 +11,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     const std::string& first = arguments[0];
     const std::string second = arguments.size() > 1 ? arguments[1] : std::string();
+    const std::string word = asciiUpper(first);
+    if (word == "--HELP" || word == "-H") {
+        result.mode = StartMode::Help;
+        return result;
+    }
+    if (word == "--VERSION") {
+        result.mode = StartMode::Version;
+        return result;
+    }
     if (platform::isExistingFile(first)) {
         result.mode = StartMode::Execute;
         result.scriptPath = first;
         return result;
     }
-    const std::string word = asciiUpper(first);
     if (word == "-EXECUTE") {
         result.mode = StartMode::Execute;
         result.scriptPath = second;
@@ -26,4 +35,35 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         result.mode = result.scriptNotFound ? StartMode::Normal : StartMode::Edit;
     }
     return result;
+}
+
+bool PrintsOnly(StartMode mode) {
+    return mode == StartMode::Help || mode == StartMode::Version;
+}
+
+std::string UsageText(const std::string& helpFolder) {
+    std::string text =
+        "Usage: tasklane [script.tln | -execute script.tln [args...] | -edit script.tln]\n"
+        "\n"
+        "  tasklane                                 opens the editor (needs a display)\n"
+        "  tasklane script.tln                      runs the script\n"
+        "  tasklane -execute script.tln [args...]   runs the script with arguments\n"
+        "  tasklane -edit script.tln                opens the script in the editor\n"
+        "  tasklane --help, -h                      prints this text\n"
+        "  tasklane --version                       prints the version\n"
+        "\n"
+        "Switches may be written in any letter case; the exit code is 0. Without a display\n"
+        "a run prints its status lines on standard output, and Ctrl+C stops it.\n"
+        "\n"
+        "Placeholders in items: %yyyy% %yy% %mm% %mmm% %ddd% %dd% %hh% %nn% %ss% (date and\n"
+        "time), %1% %2% ... (the arguments after the script), %programfiles% (/opt/) and\n"
+        "%NAME% (the environment variable NAME).\n"
+        "\n";
+    text += helpFolder.empty() ? std::string("Help pages: not installed.\n")
+                               : "Help pages: " + helpFolder + "index.html\n";
+    return text;
+}
+
+std::string VersionText() {
+    return VersionInfo.ProductName + " " + VersionInfo.FileVersion + "\n";
 }

@@ -3,6 +3,10 @@
 #include "startup/windowsystemfactory.h"
 
 int main(int argc, char** argv) {
+    // Help and version are printed before any window system is looked for.
+    if (const auto exitCode = AnswerInformationRequest(argc, argv)) {
+        return *exitCode;
+    }
     const auto windows = CreateWindowSystem(argc, argv);
     return RunTasklane(argc, argv, windows.get());
 }

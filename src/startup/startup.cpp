@@ -10,10 +10,18 @@
 #include "run/runner.h"
 #include "script/batchdocument.h"
 #include "settings/registry.h"
+#include "shell/helppages.h"
 #include "startup/commandline.h"
 #include "startup/windowsystem.h"
 
+#include <string>
+#include <vector>
+
 namespace {
+
+std::vector<std::string> argumentsOf(int argc, char** argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
 
 void findFolders() {
     ProgramDir = platform::programFolder();
@@ -36,7 +44,25 @@ void startEditor(WindowSystem* windows, const std::string& path) {
 
 } // namespace
 
+std::optional<int> AnswerInformationRequest(int argc, char** argv) {
+    const StartMode mode = ParseCommandLine(argumentsOf(argc, argv)).mode;
+    if (!PrintsOnly(mode)) {
+        return std::nullopt;
+    }
+    if (mode == StartMode::Version) {
+        platform::writeStdout(VersionText());
+        return 0;
+    }
+    // Only the program's folder: the help pages are found from it.
+    ProgramDir = platform::programFolder();
+    platform::writeStdout(UsageText(HelpFolder()));
+    return 0;
+}
+
 int RunTasklane(int argc, char** argv, WindowSystem* windows) {
+    if (const auto exitCode = AnswerInformationRequest(argc, argv)) {
+        return *exitCode;
+    }
     static ConsoleMessages consoleMessages;
     static ConsoleProgress consoleProgress;
     static ConsolePump consolePump;
@@ -50,7 +76,7 @@ int RunTasklane(int argc, char** argv, WindowSystem* windows) {
     Reg_init();
     Reg_LoadConfig();
 
-    CommandLineArgs.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+    CommandLineArgs = argumentsOf(argc, argv);
     const CommandLine commandLine = ParseCommandLine(CommandLineArgs);
     StartupFile = commandLine.scriptPath;
     ExecuteMode = commandLine.mode == StartMode::Execute;

@@ -1,0 +1,196 @@
+// "--help", "-h" and "--version" of the built program, run from a temporary program folder with
+// and without a display: they print, end with 0, open no window and write no settings.
+#include "startup/commandline.h"
+#include "startup/windowsystemfactory.h"
+#include "support/process.h"
+#include "support/tempdir.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string usageLine =
+    "Usage: tasklane [script.tln | -execute script.tln [args...] | -edit script.tln]";
+
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+std::string lastLine(const std::string& text) {
+    const std::string body = text.ends_with('\n') ? text.substr(0, text.size() - 1) : text;
+    const auto newline = body.rfind('\n');
+    return newline == std::string::npos ? body : body.substr(newline + 1);
+}
+
+class HelpOptions : public testing::Test {
+  protected:
+    void SetUp() override {
+        ::chmod(programDir.path().c_str(), 0755);
+        fs::copy_file(TASKLANE_BINARY, programDir / "tasklane");
+        env = headlessEnvironment();
+        env["HOME"] = home.path();
+        env["XDG_CONFIG_HOME"] = home / "config";
+    }
+
+    // A display the program would try to use: the windows module beside it (when this build has
+    // one) and a window system named. The toolkit ends the program at once when it is loaded
+    // with a platform it does not have, so a start that creates the windows fails here.
+    void withDisplay() {
+        const std::string module = std::string(TASKLANE_TEST_HELPERS) + "/" + WindowsModuleName;
+        if (fs::exists(module)) {
+            fs::copy_file(module, programDir / WindowsModuleName);
+        }
+        env["DISPLAY"] = ":97";
+        env["QT_QPA_PLATFORM"] = "tasklane-no-such-platform";
+    }
+
+    // Runs the copied program; one that has not ended after 30 seconds is killed.
+    ProcessResult run(const std::string& program, const std::vector<std::string>& args) {
+        std::vector<std::string> argv{program};
+        argv.insert(argv.end(), args.begin(), args.end());
+        ChildProcess child(argv, env);
+        std::promise<void> ended;
+        std::thread guard([&child, done = ended.get_future()] {
+            if (done.wait_for(std::chrono::seconds(30)) == std::future_status::timeout) {
+                child.signal(SIGKILL);
+            }
+        });
+        const ProcessResult result = child.wait();
+        ended.set_value();
+        guard.join();
+        return result;
+    }
+    ProcessResult run(const std::vector<std::string>& args) {
+        return run(programDir / "tasklane", args);
+    }
+
+    // Nothing but the program (and what the test put there) is in its folder, and no settings
+    // folder was made for the user.
+    void expectNothingWritten(const std::vector<std::string>& programFolder = {"tasklane"}) {
+        std::vector<std::string> expected = programFolder;
+        if (fs::exists(programDir / WindowsModuleName)) {
+            expected.push_back(WindowsModuleName);
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(entriesOf(programDir.path()), expected);
+        EXPECT_FALSE(fs::exists(programDir / "Tasklane.ini"));
+        EXPECT_FALSE(fs::exists(home / "config"));
+    }
+
+    std::string canonicalProgramDir() const { return fs::canonical(programDir.path()).string(); }
+
+    TempDir programDir, home;
+    std::map<std::string, std::string> env;
+};
+
+} // namespace
+
+TEST(HelpSwitches, AreReadBeforeAnythingElse) {
+    EXPECT_EQ(ParseCommandLine({"--help"}).mode, StartMode::Help);
+    EXPECT_EQ(ParseCommandLine({"-h"}).mode, StartMode::Help);
+    EXPECT_EQ(ParseCommandLine({"--HELP", "more"}).mode, StartMode::Help);
+    EXPECT_EQ(ParseCommandLine({"-H"}).mode, StartMode::Help);
+    EXPECT_EQ(ParseCommandLine({"--version"}).mode, StartMode::Version);
+    EXPECT_EQ(ParseCommandLine({"--Version", "-h"}).mode, StartMode::Version);
+    // Only the first argument counts, and only these exact words.
+    EXPECT_EQ(ParseCommandLine({"-help"}).mode, StartMode::Normal);
+    EXPECT_EQ(ParseCommandLine({"--helpme"}).mode, StartMode::Normal);
+    EXPECT_EQ(ParseCommandLine({"-v"}).mode, StartMode::Normal);
+    EXPECT_EQ(ParseCommandLine({"-edit", "--help"}).mode, StartMode::Normal);
+    EXPECT_TRUE(PrintsOnly(StartMode::Help));
+    EXPECT_TRUE(PrintsOnly(StartMode::Version));
+    EXPECT_FALSE(PrintsOnly(StartMode::Normal));
+    EXPECT_FALSE(PrintsOnly(StartMode::Execute));
+    EXPECT_FALSE(PrintsOnly(StartMode::Edit));
+}
+
+TEST(HelpSwitches, UsageNamesTheStartsThePlaceholdersAndThePages) {
+    const std::string text = UsageText("/usr/share/tasklane/help/");
+    EXPECT_EQ(firstLine(text), usageLine);
+    EXPECT_EQ(lastLine(text), "Help pages: /usr/share/tasklane/help/index.html");
+    for (const char* part :
+         {"\n  tasklane                ", "\n  tasklane script.tln     ",
+          "\n  tasklane -execute script.tln [args...]   ", "\n  tasklane -edit script.tln     ",
+          "%yyyy% %yy% %mm% %mmm% %ddd% %dd% %hh% %nn% %ss%", "%1% %2% ...",
+          "%programfiles% (/opt/)", "%NAME%"}) {
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    }
+    EXPECT_EQ(lastLine(UsageText("")), "Help pages: not installed.");
+    EXPECT_EQ(VersionText(), "Tasklane 4.3.0.0\n");
+}
+
+TEST_F(HelpOptions, HelpWithoutADisplay) {
+    for (const char* option : {"--help", "-h"}) {
+        const auto result = run({option});
+        EXPECT_EQ(result.exitCode, 0) << option;
+        EXPECT_EQ(firstLine(result.out), usageLine) << option;
+        EXPECT_EQ(lastLine(result.out), "Help pages: not installed.") << option;
+        EXPECT_EQ(result.out, UsageText("")) << option;
+        EXPECT_EQ(result.err, "") << option;
+    }
+    expectNothingWritten();
+}
+
+TEST_F(HelpOptions, HelpWithADisplayOpensNoWindow) {
+    withDisplay();
+    for (const char* option : {"--help", "-h", "-H"}) {
+        const auto result = run({option});
+        EXPECT_EQ(result.exitCode, 0) << option;
+        EXPECT_EQ(firstLine(result.out), usageLine) << option;
+        EXPECT_EQ(result.err, "") << option;
+    }
+    expectNothingWritten();
+}
+
+TEST_F(HelpOptions, VersionWithAndWithoutADisplay) {
+    auto result = run({"--version"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "Tasklane 4.3.0.0\n");
+    EXPECT_EQ(result.err, "");
+    withDisplay();
+    result = run({"--version", "ignored"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "Tasklane 4.3.0.0\n");
+    EXPECT_EQ(result.err, "");
+    expectNothingWritten();
+}
+
+TEST_F(HelpOptions, HelpNamesThePagesBesideTheProgram) {
+    fs::copy(std::string(TASKLANE_TEST_HELPERS) + "/help", programDir / "help");
+    const auto result = run({"--help"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(lastLine(result.out), "Help pages: " + canonicalProgramDir() + "/help/index.html");
+    expectNothingWritten({"help", "tasklane"});
+}
+
+TEST_F(HelpOptions, HelpNamesTheInstalledPages) {
+    // The installed layout: <prefix>/lib/tasklane/tasklane, <prefix>/share/tasklane/help/.
+    fs::create_directories(programDir / "lib/tasklane");
+    fs::create_directories(programDir / "share/tasklane");
+    fs::copy(std::string(TASKLANE_TEST_HELPERS) + "/help", programDir / "share/tasklane/help");
+    fs::copy_file(TASKLANE_BINARY, programDir / "lib/tasklane/tasklane");
+    const auto result = run(programDir / "lib/tasklane/tasklane", {"-h"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(lastLine(result.out), "Help pages: " + canonicalProgramDir() +
+                                        "/lib/tasklane/../../share/tasklane/help/index.html");
+    EXPECT_EQ(entriesOf(programDir / "lib/tasklane"), std::vector<std::string>{"tasklane"});
+    EXPECT_FALSE(fs::exists(home / "config"));
+}
+
+TEST_F(HelpOptions, OtherArgumentsKeepTheirMeaning) {
+    // Not a help switch: a normal start, which needs a display here.
+    const auto result = run({"-help"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Tasklane: the editor needs a display; to run a script without one, "
+                          "use: tasklane -execute <script.tln>\n");
+    expectNothingWritten();
+}
