@@ -11,6 +11,8 @@ std::optional<std::string> environmentVariable(const std::string& name);
 std::string programFolder();
 // The user's configuration folder ($XDG_CONFIG_HOME or ~/.config), no trailing separator.
 std::string userConfigFolder();
+// The user's data folder ($XDG_DATA_HOME or ~/.local/share), no trailing separator.
+std::string userDataFolder();
 // The user's desktop folder (XDG_DESKTOP_DIR, else ~/Desktop), no trailing separator.
 std::string desktopFolder();
 // The folder of programs started at log-in ($XDG_CONFIG_HOME/autostart).

@@ -64,4 +64,10 @@ class ChildProcess {
 // working folder or the program could not be entered or executed.
 ChildProcess startProcess(const ProcessStart& start);
 
+// Runs a program (a bare name is looked up in PATH) with the arguments that follow its name,
+// and waits for it to end. Its exit code; nothing when there is no such program or it could not
+// be started.
+std::optional<int> runProgramAndWait(const std::string& name,
+                                     const std::vector<std::string>& arguments);
+
 } // namespace platform

@@ -45,6 +45,14 @@ std::string userConfigFolder() {
     return homeFolder() + "/.config";
 }
 
+std::string userDataFolder() {
+    // A relative value is invalid and ignored, as for the configuration folder.
+    if (auto dir = environmentVariable("XDG_DATA_HOME"); dir && !dir->empty() && (*dir)[0] == '/') {
+        return *dir;
+    }
+    return homeFolder() + "/.local/share";
+}
+
 // Reads XDG_DESKTOP_DIR="$HOME/Desktop" from user-dirs.dirs.
 static std::optional<std::string> desktopFromUserDirs() {
     std::string text;
