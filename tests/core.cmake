@@ -5,6 +5,7 @@ tasklane_test(tasklane_core_tests SOURCES
   unit/test_runner.cpp
   unit/test_helppages.cpp
   unit/test_helplinks.cpp
+  unit/test_shell.cpp
 )
 
 tasklane_test(tasklane_commandline_tests SOURCES
