@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libx11-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils xdg-utils libfile-mimeinfo-perl shared-mime-info xclip openbox
+  xvfb xauth x11-utils xdg-utils libfile-mimeinfo-perl shared-mime-info xclip openbox desktop-file-utils dex libglib2.0-bin
   xdotool util-linux hyperfine
 )
 missing=()
