@@ -275,7 +275,7 @@ TEST_F(Shell, MissingOrEmptyIconIsSkipped) {
 }
 
 // Opening a script from a GNOME session: xdg-open hands it to gio, which reads the Exec line
-// as the specification says, so a program folder with every awkward character still works.
+// by the desktop entry rules, so a program folder with every awkward character still works.
 TEST_F(Shell, XdgOpenOnAGnomeSessionRunsTheScript) {
     const std::string program = installProgram(dir / AwkwardFolder);
     ASSERT_TRUE(RegisterScriptFileType(program, dir / "tasklane.png").ok);
