@@ -4,6 +4,7 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 tasklane_test(tasklane_gui_tests SOURCES
   gui/guitestmain.cpp
   gui/test_browsebuttons.cpp
+  gui/test_desktopcommands.cpp
   gui/test_documentlife.cpp
   gui/test_mainform.cpp
   gui/test_okform.cpp

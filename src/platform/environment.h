@@ -9,6 +9,8 @@ std::optional<std::string> environmentVariable(const std::string& name);
 
 // Folder of the running program file, with a trailing separator.
 std::string programFolder();
+// The full path of the running program file.
+std::string programFile();
 // The user's configuration folder ($XDG_CONFIG_HOME or ~/.config), no trailing separator.
 std::string userConfigFolder();
 // The user's data folder ($XDG_DATA_HOME or ~/.local/share), no trailing separator.

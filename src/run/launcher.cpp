@@ -127,3 +127,7 @@ int LaunchProgram(const std::string& FileName, const std::string& WorkingDir,
     }
     return child.exitCodeIfEnded().value_or(StillActive);
 }
+
+bool OpenWithDesktop(const std::string& target) {
+    return openWithDesktop(trimControl(target), std::string(), windowState(false, false)).started();
+}

@@ -9,3 +9,7 @@ inline constexpr int StillActive = 259;
 int LaunchProgram(const std::string& FileName, const std::string& WorkingDir,
                   const std::string& Parameter, const std::string& Priority, bool Max, bool Min,
                   bool Wait);
+
+// Opens a document, folder or address with the desktop's opener, never as a program; false when
+// nothing could be started. The opener is not waited for.
+bool OpenWithDesktop(const std::string& target);

@@ -1,6 +1,7 @@
 #include "gui/editor/mainform.h"
 
 #include "common/data.h"
+#include "common/messagesink.h"
 #include "common/textlines.h"
 #include "gui/editor/aboutform.h"
 #include "gui/editor/batchlistview.h"
@@ -10,6 +11,7 @@
 #include "gui/editor/weblinks.h"
 #include "gui/filedialogs.h"
 #include "gui/okform.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "run/processkill.h"
@@ -17,6 +19,9 @@
 #include "run/startitem.h"
 #include "script/scriptfile.h"
 #include "settings/config.h"
+#include "shell/autostart.h"
+#include "shell/filetype.h"
+#include "shell/helppages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,6 +41,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -337,6 +343,14 @@ void Tf1::createActions() {
     connect(help_donateusd, &QAction::triggered, this, [] { OpenWebPage(DonateUsdUrl); });
     connect(help_donateeur, &QAction::triggered, this, [] { OpenWebPage(DonateEurUrl); });
     connect(help_visit, &QAction::triggered, this, [] { OpenWebPage(HomePageUrl); });
+    connect(help_con, &QAction::triggered, this, [this] { openHelpPage({}); });
+    connect(help_first, &QAction::triggered, this, [this] { openHelpPage("createbatchfiles"); });
+    connect(help_status, &QAction::triggered, this, [this] { openHelpPage("tasklanestatus"); });
+    connect(OurotherProducts1, &QAction::triggered, this,
+            [this] { openHelpPage("ourotherproducts"); });
+    connect(file_register, &QAction::triggered, this, &Tf1::file_registerClick);
+    connect(file_savedesktop, &QAction::triggered, this, &Tf1::file_savedesktopClick);
+    connect(file_savestartup, &QAction::triggered, this, &Tf1::file_savestartupClick);
     connect(settings_1, &QAction::triggered, this, &Tf1::settings_1Click);
     connect(settings_2, &QAction::triggered, this, &Tf1::settings_2Click);
     connect(settings_3, &QAction::triggered, this, &Tf1::settings_3Click);
@@ -1016,8 +1030,61 @@ void Tf1::file_saveClick() {
         UpdateCaption();
     }
     if (document_.SaveBatchFile()) {
+        // A script in the autostart folder runs at log-in through an entry beside it.
+        if (IsInAutostartFolder(CurrentFile())) {
+            const ShellResult entry = WriteAutostartEntry(CurrentFile(), platform::programFile());
+            if (!entry.ok && Messages != nullptr) {
+                Messages->showError(entry.error);
+            }
+        }
         mu_AddFile(CurrentFile());
         UpdateToolbar();
+    }
+}
+
+void Tf1::saveIntoFolder(const std::string& folder) {
+    const QString name = FileDialogs::saveFileName(this, qt(folder), FileDialogs::ScriptFilter,
+                                                   qt(platform::filePart(CurrentFile())));
+    if (name.isEmpty()) {
+        return;
+    }
+    setCurrentFile(bytes(name));
+    UpdateCaption();
+    file_saveClick();
+}
+
+void Tf1::file_savedesktopClick() {
+    saveIntoFolder(DesktopDir);
+}
+
+void Tf1::file_savestartupClick() {
+    saveIntoFolder(StartupDir);
+}
+
+void Tf1::file_registerClick() {
+    // The file type shows the program's own icon, which lives in the resources; the
+    // registration copies it from a file.
+    Q_INIT_RESOURCE(tasklane);
+    QTemporaryDir temporary;
+    const QString icon = temporary.filePath("tasklane.png");
+    const bool haveIcon = temporary.isValid() && QFile::copy(":/tasklane.png", icon);
+    const ShellResult result =
+        RegisterScriptFileType(platform::programFile(), haveIcon ? bytes(icon) : std::string());
+    if (!result.ok) {
+        if (Messages != nullptr) {
+            Messages->showError(result.error);
+        }
+        return;
+    }
+    data_ShowInfo(1);
+}
+
+void Tf1::openHelpPage(const std::string& topic) {
+    const std::string page = HelpPagePath(topic);
+    if (!page.empty()) {
+        // As an address, so a file name with blanks or "#" arrives whole.
+        OpenWebPage(
+            QUrl::fromLocalFile(qt(page)).toString(QUrl::FullyEncoded).toUtf8().constData());
     }
 }
 

@@ -94,6 +94,11 @@ class Tf1 final : public QMainWindow, private BatchObserver {
     void settings_3Click();
     void settings_4Click();
     void file_saveClick();
+    void file_registerClick();
+    void file_savedesktopClick();
+    void file_savestartupClick();
+    // Opens a help page ("" for the contents) in the browser; nothing when it is not there.
+    void openHelpPage(const std::string& topic);
     void file_saveasClick();
     void file_executeClick();
     void edit_addClick();
@@ -139,6 +144,7 @@ class Tf1 final : public QMainWindow, private BatchObserver {
     // be enabled in the opened menu.
     void updateMenuStates();
     bool f1CloseQuery();
+    void saveIntoFolder(const std::string& folder);
     void f1Close();
 
     void l1Changing(int row);

@@ -1,4 +1,6 @@
 #pragma once
+#include "run/launcher.h"
+
 #include <QDesktopServices>
 #include <QString>
 #include <QUrl>
@@ -23,5 +25,8 @@ inline void OpenWebPage(const char* address) {
         OpenWebPageHook(address);
         return;
     }
-    QDesktopServices::openUrl(QUrl(QString::fromUtf8(address)));
+    // Platforms without a desktop service (offscreen, minimal) get the desktop's opener.
+    if (!QDesktopServices::openUrl(QUrl(QString::fromUtf8(address)))) {
+        OpenWithDesktop(address);
+    }
 }

@@ -17,14 +17,19 @@ std::optional<std::string> environmentVariable(const std::string& name) {
     return std::string(value);
 }
 
-std::string programFolder() {
+std::string programFile() {
     std::string buffer(4096, '\0');
     const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
     if (n <= 0) {
-        return "./";
+        return {};
     }
     buffer.resize(static_cast<std::size_t>(n));
-    return buffer.substr(0, buffer.find_last_of('/') + 1);
+    return buffer;
+}
+
+std::string programFolder() {
+    const std::string file = programFile();
+    return file.empty() ? std::string("./") : file.substr(0, file.find_last_of('/') + 1);
 }
 
 static std::string homeFolder() {
