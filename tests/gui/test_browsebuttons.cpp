@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "@/gone", ""},
         BrowseCase{"workingDirFallsBackToTheProgram", "Run", "edit_workingdir", "app", "", "", "",
                    Kind::Folder, "Select working dir", Program, "app", "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 // The real dialog: under "Executable files" only programs this user may run, and folders.
 TEST(ProgramDialog, ListsWhatThisUserMayRun) {
@@ -163,7 +163,7 @@ TEST(ProgramDialog, ListsWhatThisUserMayRun) {
             shown.sort();
             return shown;
         };
-        QTest::qWaitFor([&] { return names().size() >= 2; }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return names().size() >= 2; }, 5000));
         QTest::qWait(200); // the folder is read in the background; let it finish
         listed = names();
         dialog->reject();

@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Table, HelpCommands,
                                            HelpCase{"help_status", "tasklanestatus.htm"},
                                            HelpCase{"OurotherProducts1", "ourotherproducts.htm"},
                                            HelpCase{"help_visit", nullptr}),
-                         [](const auto& info) { return std::string(info.param.action); });
+                         [](const auto& param) { return std::string(param.param.action); });
 
 TEST_F(DesktopCommands, AMissingHelpPageOpensNothing) {
     installBrowser();

@@ -306,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RunModeCase{"min", "", "X", 0, 2}, RunModeCase{"both", "X", "X", 0, 2},
                       RunModeCase{"lowerCaseKeepsWhatWasShown", "x", "", 1, 1},
                       RunModeCase{"otherTextKeepsWhatWasShown", "yes", "no", 2, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(Editor, SelectingARowFillsEveryField) {
     load({row({"Run", "/usr/bin/env", "/srv", "-i", "High", "", "", "0500", "X"}),
@@ -404,7 +404,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ProcessNames,
                                                            "@/nothere/editor"},
                                            ProcessNameCase{"bareName", "editor", "editor"},
                                            ProcessNameCase{"rootFolder", "/sleep", "sleep"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(Editor, EachFieldWritesItsCellIntoTheSelectedRow) {
     load({row({"Run", "a", "", "", "Normal", "", "", "0", ""}), row({"Run", "b"})}, 0);
@@ -483,7 +483,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"downFromFirst", "shortcut_down", 0, {"b", "a", "c"}, 1},
                       MoveCase{"downFromLast", "shortcut_down", 2, {"a", "b", "c"}, 2},
                       MoveCase{"downWithoutSelection", "shortcut_down", -1, {"a", "b", "c"}, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 // ---- item clipboard -----------------------------------------------------------------------
 
@@ -572,7 +572,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DragCase{"ontoTheRowBelow", 0, 1, false, {"a", "b", "c"}},
                       DragCase{"belowTheLastRow", 0, -1, false, {"a", "b", "c"}},
                       DragCase{"withoutSelection", -1, 0, false, {"a", "b", "c"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 // What a file manager's drop delivers: the pointer entering, moving, and the files let go.
 void dropUrls(QWidget* target, const QList<QUrl>& urls) {
@@ -733,7 +733,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"Kill Process", "no-such-program-here"},
                                 {{"error", "Process not found or access denied!"}}},
                       StartCase{"unknownCommand", {"Frobnicate", "x"}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 // ---- placement -----------------------------------------------------------------------------
 
