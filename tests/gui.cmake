@@ -14,6 +14,8 @@ tasklane_test(tasklane_gui_tests SOURCES
   gui/test_smallwindows.cpp
   LIBS tasklane_gui Qt6::Test
 )
+# The desktop-command tests open pages in launch_probe, the private default browser.
+add_dependencies(tasklane_gui_tests launch_probe)
 target_compile_definitions(tasklane_gui_tests PRIVATE
   TASKLANE_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 

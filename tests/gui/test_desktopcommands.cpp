@@ -145,6 +145,10 @@ struct HelpCase {
     const char* page; // in the program's help folder; null: the home page
 };
 
+void PrintTo(const HelpCase& c, std::ostream* os) {
+    *os << c.action;
+}
+
 class HelpCommands : public DesktopCommands, public ::testing::WithParamInterface<HelpCase> {};
 
 TEST_P(HelpCommands, OpenTheirPageInTheDefaultBrowser) {
