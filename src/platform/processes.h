@@ -15,6 +15,9 @@ struct ProcessEntry {
 // name; with fullPath false only the file-name part of it. False when the list cannot be read.
 bool listProcesses(std::vector<ProcessEntry>& out, bool fullPath);
 
+// The id of this process.
+std::uint32_t currentProcessId();
+
 // One process held open: once open, a request can only reach this process, never a later one
 // that reuses its id.
 class ProcessRef {

@@ -72,9 +72,12 @@ bool ActOnFirstMatch(const std::string& Name,
     }
     TProcesses processes;
     processes.GetInfo();
+    // The running program is never its own match: ending it would lose the rest of the batch.
+    const std::int64_t self = platform::currentProcessId();
     for (int i = 0; i < processes.ProcessCount(); ++i) {
         const std::string listed = processes.GetProcessName(i);
-        if (asciiUpper(platform::filePart(listed)) != Target) {
+        if (asciiUpper(platform::filePart(listed)) != Target ||
+            processes.GetProcessIDAt(i) == self) {
             continue;
         }
         // Each entry's own id: two instances of one program share a name, and the second must

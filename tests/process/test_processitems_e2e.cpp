@@ -47,3 +47,32 @@ TEST(ProcessItems, EndProcessWithoutDisplayAsksTheProgramToEnd) {
     EXPECT_TRUE(waiter.waitExit(20s).has_value());
     EXPECT_EQ(readFile((dir / "record")), "SIGTERM\n");
 }
+
+// A batch that names the running program itself goes on: its own process is never a match.
+TEST(ProcessItems, TheRunningProgramNeverEndsItself) {
+    TempDir dir;
+    const std::string name = "TlSelf" + uniqueLetters(8);
+    const std::string program = copyHelper(dir, "tasklane", name);
+    writeScript((dir / "run.tln"),
+                {{"Kill Process", name}, {"End Process", name}, {"MakeDir", dir / "after"}});
+    ChildProcess::Options options;
+    options.mergeStderr = true;
+    options.env["DISPLAY"] = std::nullopt;
+    options.env["WAYLAND_DISPLAY"] = std::nullopt;
+    options.env["QT_QPA_PLATFORM"] = std::nullopt;
+    ChildProcess tasklane(program, {"-execute", dir / "run.tln"}, options);
+    const auto output = tasklane.readAll(60s);
+    ASSERT_TRUE(output.has_value());
+    EXPECT_NE(output->find("Killing Process " + name +
+                           "...\n"
+                           "Process not found or access denied!\n"
+                           "Ending Process " +
+                           name +
+                           "...\n"
+                           "Process not found or access denied!\n"),
+              std::string::npos)
+        << *output;
+    const auto status = tasklane.waitExit(20s);
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "after"));
+}

@@ -116,6 +116,10 @@ struct DirCloser {
 
 } // namespace
 
+std::uint32_t currentProcessId() {
+    return static_cast<std::uint32_t>(::getpid());
+}
+
 bool listProcesses(std::vector<ProcessEntry>& out, bool fullPath) {
     std::unique_ptr<DIR, DirCloser> proc(::opendir("/proc"));
     if (!proc) {
