@@ -141,8 +141,12 @@ bool IsRootFolder(const std::string& path) {
     return platform::resolvedPath(path.empty() ? std::string(".") : path) == "/";
 }
 
+bool IsEmptyTarget(const std::string& path) {
+    return trimControl(path).empty();
+}
+
 bool IsRefusedDeleteTarget(const std::string& path) {
-    if (asciiLower(path) == "c:\\*.*") {
+    if (asciiLower(path) == "c:\\*.*" || IsEmptyTarget(path)) {
         return true;
     }
     return MaskListMatchesEverything(platform::filePart(path)) &&
@@ -150,7 +154,7 @@ bool IsRefusedDeleteTarget(const std::string& path) {
 }
 
 bool IsRefusedTreeTarget(const std::string& folder) {
-    return asciiLower(folder) == "c:\\" || IsRootFolder(folder);
+    return asciiLower(folder) == "c:\\" || IsEmptyTarget(folder) || IsRootFolder(folder);
 }
 
 bool DeleteFiles(const std::string& Path) {

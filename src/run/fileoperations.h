@@ -24,7 +24,10 @@ bool MakeDir(const std::string& Folder);
 
 // The root folder, however written: "/", "//", "/tmp/..", a link to "/".
 bool IsRootFolder(const std::string& path);
-// "Delete" targets that would empty the root folder.
+// An empty or blank name: as a target of "Delete" or "DelTree" it would stand for the current
+// folder, so it is refused.
+bool IsEmptyTarget(const std::string& path);
+// "Delete" targets that would empty the root folder, and empty ones.
 bool IsRefusedDeleteTarget(const std::string& path);
-// "DelTree" targets that name the root folder.
+// "DelTree" targets that name the root folder, and empty ones.
 bool IsRefusedTreeTarget(const std::string& folder);

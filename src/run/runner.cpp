@@ -55,9 +55,16 @@ bool makeDirectory(const std::string& fileName) {
     return true;
 }
 
+void reportEmptyTarget(const std::string& fileName) {
+    if (IsEmptyTarget(fileName)) {
+        AddStatus("Refused - no file or folder named, nothing deleted!");
+    }
+}
+
 bool deleteFiles(const std::string& fileName) {
     AddStatus("Deleting file(s) " + fileName + "...");
     if (IsRefusedDeleteTarget(fileName)) {
+        reportEmptyTarget(fileName);
         return false;
     }
     const bool ok = DeleteFiles(fileName);
@@ -68,6 +75,7 @@ bool deleteFiles(const std::string& fileName) {
 bool deleteTree(const std::string& fileName) {
     AddStatus("Deleting directory " + fileName + "...");
     if (IsRefusedTreeTarget(fileName)) {
+        reportEmptyTarget(fileName);
         return false;
     }
     if (!DeleteFolderTree(RemoveBackslash(fileName))) {

@@ -1,4 +1,5 @@
 #include "run/runner.h"
+#include "run/startitem.h"
 #include "script/batchdocument.h"
 #include "script/scriptfile.h"
 #include "settings/config.h"
@@ -89,6 +90,28 @@ TEST_F(Runner, RootTargetsAreRefusedWithTheFirstLineOnly) {
     }
 }
 
+// An empty name would stand for the current folder: nothing there is deleted, by a run or by
+// "Start item", and the run says why.
+TEST_F(Runner, EmptyTargetsDeleteNothingInTheCurrentFolder) {
+    writeFile(dir / "keep.txt", "x");
+    fs::create_directory(dir / "sub");
+    const auto previous = fs::current_path();
+    fs::current_path(dir.path());
+    for (const auto& [command, target, first] :
+         {std::tuple{"Delete", "", "Deleting file(s) ..."},
+          std::tuple{"Delete", " \t", "Deleting file(s) ..."}, // the fields are trimmed
+          std::tuple{"DelTree", "", "Deleting directory ..."}}) {
+        EXPECT_FALSE(runItem(command, target)) << command;
+        EXPECT_EQ(lines(), (std::vector<std::string>{
+                               first, "Refused - no file or folder named, nothing deleted!"}));
+        TBatchItem started = item(command, target);
+        StartItem(started);
+    }
+    fs::current_path(previous);
+    EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"keep.txt", "sub"}));
+    EXPECT_TRUE(sinks.messages.boxes.empty());
+}
+
 TEST_F(Runner, UnknownCommandsFailSilently) {
     EXPECT_FALSE(runItem("Frobnicate", "x"));
     EXPECT_FALSE(runItem("makedir", dir / "lower")); // words are compared exactly
@@ -114,7 +137,7 @@ TEST_F(Runner, EmptyBatchCountsARun) {
 
 TEST_F(Runner, DisabledRowsAdvanceTheGaugeAndDelaysAreRead) {
     batch.replaceAll({item("MakeDir", dir / "one", "abc"), item("MakeDir", dir / "off", "0", false),
-                   item("MakeDir", dir / "two", "-5"), item("MakeDir", dir / "three", "0050")});
+                      item("MakeDir", dir / "two", "-5"), item("MakeDir", dir / "three", "0050")});
     Execute(batch, "");
     EXPECT_EQ(sinks.progress.maximum, 4);
     EXPECT_EQ(sinks.progress.position, 4);
@@ -127,7 +150,7 @@ TEST_F(Runner, DisabledRowsAdvanceTheGaugeAndDelaysAreRead) {
 
 TEST_F(Runner, StopDuringADelayEndsTheRunAtOnce) {
     batch.replaceAll({item("MakeDir", dir / "first"), item("MakeDir", dir / "late", "30000"),
-                   item("MakeDir", dir / "never")});
+                      item("MakeDir", dir / "never")});
     std::thread stopper([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         StopRequested = true;
