@@ -1,5 +1,6 @@
 #pragma once
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,12 @@ bool isSymlink(const std::string& path);
 // The absolute, link-free form of an existing path; empty when it cannot be resolved.
 std::string resolvedPath(const std::string& path);
 
-// Reads the whole file. Returns 0 or the errno of the failure (EISDIR for a folder).
+// The largest file the program reads whole: far beyond any script or settings file.
+inline constexpr std::uint64_t MaximumReadSize = 256ull * 1024 * 1024;
+
+// Reads the whole of a regular file. Returns 0 or the errno of the failure: EISDIR for a
+// folder, EINVAL for a pipe, socket or device (which might never end), EFBIG above
+// MaximumReadSize.
 int readWholeFile(const std::string& path, std::string& contents);
 
 // Replaces the file with `contents` atomically: a temporary file in the same folder is written,

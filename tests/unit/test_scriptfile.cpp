@@ -7,6 +7,8 @@
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 #include <sys/stat.h>
 
 namespace {
@@ -232,6 +234,21 @@ TEST_F(ScriptDocument, UnreadableFilesGiveErrorOne) {
     const std::string text = "Load Error - file probably in use!";
     expectFailedLoad(dir / "missing.tln", text);
     expectFailedLoad(dir.path(), text); // a folder
+    // Sources that may never end are not read at all: a pipe nobody writes to would hang the
+    // start, /dev/zero would fill the memory.
+    ASSERT_EQ(::mkfifo((dir / "pipe.tln").c_str(), 0600), 0);
+    expectFailedLoad(dir / "pipe.tln", text);
+    expectFailedLoad("/dev/zero", text);
+}
+
+TEST_F(ScriptDocument, AScriptAboveTheSizeLimitGivesErrorOne) {
+    {
+        std::ofstream big(dir / "big.tln", std::ios::binary);
+        big << "Tasklane 3.0\r\n";
+    }
+    // A sparse file of 256 MiB and one byte: no disk space used, no memory taken.
+    std::filesystem::resize_file(dir / "big.tln", 256ull * 1024 * 1024 + 1);
+    expectFailedLoad(dir / "big.tln", "Load Error - file probably in use!");
 }
 
 TEST_F(ScriptDocument, FilesThatAreNotScriptsGiveErrorTwo) {

@@ -148,6 +148,19 @@ TEST_F(SettingsStore, MissingFileGivesEveryDefaultAndOpeningTouchesNothing) {
     EXPECT_THAT(Reg_ReadRecentFiles(), IsEmpty());
 }
 
+// A settings file that is a pipe nobody writes to would hang every start: it is not read, the
+// defaults hold, and it is never replaced by a save.
+TEST_F(SettingsStore, APipeInsteadOfTheFileGivesTheDefaults) {
+    ASSERT_EQ(::mkfifo(iniPath().c_str(), 0600), 0);
+    Config.Count = 77;
+    open();
+    expectDefaults(Config);
+    EXPECT_FALSE(Reg_SaveConfig(EditorPlace{}));
+    struct stat st {};
+    ASSERT_EQ(::lstat(iniPath().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST_F(SettingsStore, NewFileHoldsEveryKeyInOrderAndReadsBack) {
     open();
     Config.Count = 12;

@@ -48,7 +48,8 @@ std::string resolvedPath(const std::string& path) {
 
 int readWholeFile(const std::string& path, std::string& contents) {
     contents.clear();
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Not blocking on open: a pipe with no writer would wait for one forever.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.valid()) {
         return errno;
     }
@@ -59,9 +60,14 @@ int readWholeFile(const std::string& path, std::string& contents) {
     if (S_ISDIR(st.st_mode)) {
         return EISDIR;
     }
-    if (S_ISREG(st.st_mode) && st.st_size > 0) {
-        contents.reserve(static_cast<std::size_t>(st.st_size));
+    // Pipes and devices may never end (/dev/zero); only files are read, and only up to the limit.
+    if (!S_ISREG(st.st_mode)) {
+        return EINVAL;
     }
+    if (static_cast<std::uint64_t>(st.st_size) > MaximumReadSize) {
+        return EFBIG;
+    }
+    contents.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -77,6 +83,10 @@ int readWholeFile(const std::string& path, std::string& contents) {
             return 0;
         }
         contents.append(buffer, static_cast<std::size_t>(n));
+        if (contents.size() > MaximumReadSize) { // a file that grew while it was read
+            contents.clear();
+            return EFBIG;
+        }
     }
 }
 
