@@ -103,7 +103,14 @@ std::optional<std::string> IniFile::readString(const std::string& section,
         return std::nullopt;
     }
     const std::string& line = lines_[*place.keyLine];
-    return std::string(trimBlanks(std::string_view(line).substr(line.find('=') + 1)));
+    std::string_view value = trimBlanks(std::string_view(line).substr(line.find('=') + 1));
+    // A value enclosed in a pair of double or single quotes is read without them, as the
+    // private-profile files this one follows are read.
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        value = value.substr(1, value.size() - 2);
+    }
+    return std::string(value);
 }
 
 bool IniFile::writeString(const std::string& section, const std::string& key,

@@ -148,6 +148,17 @@ TEST_F(SettingsStore, MissingFileGivesEveryDefaultAndOpeningTouchesNothing) {
     EXPECT_THAT(Reg_ReadRecentFiles(), IsEmpty());
 }
 
+TEST_F(SettingsStore, QuotedValuesAreReadWithoutTheirQuotes) {
+    writeFile(iniPath(), "[Options]\r\nShowMess=\"0\"\r\nSmall='0'\r\n[Form]\r\nLeft= \"25\" \r\n"
+                         "[Recent Files]\r\n0=\"/a b.tln\r\n1=\"\"\r\n");
+    open();
+    EXPECT_FALSE(Config.ShowMess);
+    EXPECT_FALSE(Config.Small);
+    EXPECT_EQ(Config.Left, 25);
+    // Only a pair is taken off; an empty pair is an empty value.
+    EXPECT_EQ(Reg_ReadRecentFiles(), (std::vector<std::string>{"\"/a b.tln"}));
+}
+
 // A settings file that is a pipe nobody writes to would hang every start: it is not read, the
 // defaults hold, and it is never replaced by a save.
 TEST_F(SettingsStore, APipeInsteadOfTheFileGivesTheDefaults) {
