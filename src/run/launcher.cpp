@@ -116,14 +116,18 @@ int LaunchProgram(const std::string& FileName, const std::string& WorkingDir,
     const std::string target = trimControl(FileName);
     const auto state = windowState(Max, Min);
     const std::string program = platform::findProgram(target);
+    const bool opened = program.empty();
     platform::ChildProcess child =
-        !program.empty() ? startProgram(program, target, WorkingDir, Parameter, Priority, state)
-                         : openWithDesktop(target, WorkingDir, state);
+        !opened ? startProgram(program, target, WorkingDir, Parameter, Priority, state)
+                : openWithDesktop(target, WorkingDir, state);
     if (!child.started()) {
         return -1;
     }
     if (Wait) {
-        return waitForEnd(child);
+        const int result = waitForEnd(child);
+        // A stopped wait for an opened document counts as a failure ("Run Error!"); a started
+        // program reports that it still runs.
+        return opened && result == StillActive ? -1 : result;
     }
     return child.exitCodeIfEnded().value_or(StillActive);
 }

@@ -156,7 +156,7 @@ TEST_F(OpenDocument, WaitIsForTheOpenersProcessAndStopEndsIt) {
     const auto returnedAt = std::chrono::steady_clock::now();
     stopper.join();
     const int pid = readPidFile(document);
-    EXPECT_EQ(result, StillActive);
+    EXPECT_EQ(result, -1); // a stopped wait for a document is a failed item
     EXPECT_LT(returnedAt - stoppedAt, 5s);
     EXPECT_TRUE(isRunning(pid));
     killAndForget(pid);
