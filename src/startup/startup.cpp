@@ -71,6 +71,7 @@ int RunTasklane(int argc, char** argv, WindowSystem* windows) {
     ProgressForm = windows ? &windows->progress() : &consoleProgress;
     Pump = windows ? &windows->pump() : &consolePump;
     platform::installStopHandler(&StopRequested);
+    platform::keepRunningOnClosedOutput();
 
     findFolders();
     Reg_init();

@@ -70,6 +70,50 @@ TEST_F(CommandLine, ExecuteRunsTheScriptAndWritesNoSettings) {
     EXPECT_FALSE(fs::exists(home / "config"));
 }
 
+// Status lines are a report: a reader that has gone (`| head -1`) does not end the run.
+TEST_F(CommandLine, AClosedStandardOutputDoesNotEndTheRun) {
+    const std::string path = writeScript(
+        "job.tln", script({item("MakeDir " + (work / "one")), item("MakeDir " + (work / "two"))}));
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]); // the reader is gone before the first line
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry(*e);
+        const std::string name = entry.substr(0, entry.find('='));
+        if (env.count(name) == 0) {
+            environment.push_back(entry);
+        }
+    }
+    for (const auto& [name, value] : env) {
+        if (value != "\x01unset") {
+            environment.push_back(name + "=" + value);
+        }
+    }
+    std::vector<std::string> args{program(), "-execute", path};
+    std::vector<char*> argv, envp;
+    for (auto& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    for (auto& e : environment) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(fs::is_directory(work / "one"));
+    EXPECT_TRUE(fs::is_directory(work / "two"));
+}
+
 TEST_F(CommandLine, SwitchesInAnyCaseAndABarePathRun) {
     int n = 0;
     for (const std::vector<std::string>& prefix :

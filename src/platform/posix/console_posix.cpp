@@ -60,6 +60,10 @@ void installStopHandler(std::atomic<bool>* flag) {
     sigaction(SIGINT, &sa, nullptr);
 }
 
+void keepRunningOnClosedOutput() {
+    ::signal(SIGPIPE, SIG_IGN);
+}
+
 int stopSignalFd() {
     return stopPipe[0];
 }
