@@ -149,7 +149,9 @@ bool TFileCopy::CopyFolder(const platform::Directory& source, const std::string&
 }
 
 bool TFileCopy::IsRecursive(const std::string& sourceDir, const std::string& targetDir) {
-    if (!sourceDir.empty() && targetDir.find(sourceDir) != std::string::npos) {
+    // By whole folder names: a backup into a mirror path (/mnt/backup/tmp/a/ for /tmp/a/) holds
+    // the source's text without lying inside it.
+    if (!sourceDir.empty() && IsInside(RemoveBackslash(targetDir), RemoveBackslash(sourceDir))) {
         return true;
     }
     // The same test on the real places, which a different spelling cannot get past.

@@ -430,6 +430,20 @@ TEST_F(MaskCopyEdges, TargetInsideTheSource) {
     }
 }
 
+// A backup into a mirror path holds the source's path as text but lies outside it.
+TEST_F(MaskCopyEdges, AMirrorPathIsNoRecursion) {
+    std::filesystem::create_directories(dir / "tmp/a/docs/sub");
+    writeFile(dir / "tmp/a/docs/f", "f");
+    writeFile(dir / "tmp/a/docs/sub/s", "s");
+    const std::string target = dir / "mnt/backup" + dir.path() + "/tmp/a/docs/";
+    std::filesystem::create_directories(target);
+    EXPECT_TRUE(run(dir / "tmp/a/docs/*", target));
+    EXPECT_THAT(progress.lines,
+                ::testing::Not(::testing::Contains("ERROR : folder recursion, Can't copy !")));
+    EXPECT_EQ(readFile(target + "f"), "f");
+    EXPECT_EQ(readFile(target + "sub/s"), "s");
+}
+
 // A folder reached through a link is not walked; a link to a file copies the file.
 TEST_F(MaskCopyEdges, LinkedFoldersAreNotWalked) {
     makeFolder(dir / "outside");
