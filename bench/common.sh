@@ -27,3 +27,13 @@ row() {
 header() {
   printf '%-44s %12s %12s %8s\n' "benchmark" "tasklane" "$1" "ratio"
 }
+
+# copy_items_script <count> <file>: a script of <count> "Copy" items, the large batch that the
+# loading, saving and editor benchmarks share.
+copy_items_script() {
+  awk -v n="$1" 'BEGIN {
+    printf "Tasklane 3.0\r\n"
+    for (i = 0; i < n; i++)
+      printf "Copy /data/source/file%06d.txt\r\n/work\r\n/backup/target%06d\r\n0\r\n\r\n\r\nX\r\nNormal\r\n", i, i
+  }' >"$2"
+}

@@ -4,11 +4,7 @@ source "$(dirname "$0")/common.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 items=${ITEMS:-100000}
-awk -v n="$items" 'BEGIN {
-  printf "Tasklane 3.0\r\n"
-  for (i = 0; i < n; i++)
-    printf "Copy /data/source/file%06d.txt\r\n/work\r\n/backup/target%06d\r\n0\r\n\r\n\r\nX\r\nNormal\r\n", i, i
-}' >"$work/big.tln"
+copy_items_script "$items" "$work/big.tln"
 scriptio=$build_dir/bin/tasklane_scriptio
 header "cat"
 row "load $items items (vs cat > /dev/null)" \
