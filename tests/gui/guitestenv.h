@@ -13,5 +13,9 @@ QtWindowSystem& Windows();
 // Runs `act` with the next modal window as soon as it is on screen (checked every 10 ms).
 void WhenModalShown(std::function<void(QWidget*)> act);
 
+// Shows the window and makes it the active one, as a user's click would; false when it did not
+// become active. Window shortcuts reach only the active window.
+bool ShowActive(QWidget* window);
+
 // Takes a picture of the widget and saves it into the build folder, for people to look at.
 QImage SaveScreenshot(QWidget* widget, const QString& name);

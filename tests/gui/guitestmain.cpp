@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -33,6 +34,12 @@ void WhenModalShown(std::function<void(QWidget*)> act) {
         act(modal);
     });
     poll->start(10);
+}
+
+bool ShowActive(QWidget* window) {
+    window->show();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
 }
 
 QImage SaveScreenshot(QWidget* widget, const QString& name) {

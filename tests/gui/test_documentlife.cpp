@@ -45,9 +45,7 @@ class DocumentLife : public ::testing::Test {
         Messages = &boxes;
         Reg_init();
         f1 = std::make_unique<Tf1>();
-        f1->show();
-        f1->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(f1.get()));
+        ASSERT_TRUE(ShowActive(f1.get()));
     }
     void TearDown() override {
         f1.reset();

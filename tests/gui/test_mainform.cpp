@@ -50,9 +50,7 @@ class Editor : public ::testing::Test {
         // Each typed letter starts a new search in a drop-down list, however fast they come.
         QApplication::setKeyboardInputInterval(0);
         f1 = std::make_unique<Tf1>();
-        f1->show();
-        f1->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(f1.get()));
+        ASSERT_TRUE(ShowActive(f1.get()));
     }
     void TearDown() override {
         f1.reset();
@@ -212,7 +210,8 @@ TEST_F(Editor, FieldsStandAtTheirPlacesAndFollowTheWidth) {
     EXPECT_EQ(f1->spin_delay->maximum(), 99999999);
     const std::vector<int> widths{60, 165, 100, 100, 46, 32, 32, 39, 34};
     for (int c = 0; c < 9; ++c) {
-        EXPECT_EQ(f1->l1->horizontalHeader()->sectionSize(c), widths[static_cast<std::size_t>(c)]) << c;
+        EXPECT_EQ(f1->l1->horizontalHeader()->sectionSize(c), widths[static_cast<std::size_t>(c)])
+            << c;
     }
     struct Width {
         int window, filename, workingDir;

@@ -690,7 +690,6 @@ void Tf1::writeField(BatchField field, const QString& text) {
 
 void Tf1::edit_filenameChange() {
     writeField(BatchField::Filename, edit_filename->text());
-    updateMenuStates(); // "Start item" needs a file name
 }
 
 void Tf1::edit_workingdirChange() {
