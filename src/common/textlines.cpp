@@ -2,23 +2,39 @@
 
 #include <charconv>
 
+bool LineCursor::next(std::string_view& line) {
+    const std::size_t n = text_.size();
+    if (pos_ >= n) {
+        return false;
+    }
+    const char* begin = text_.data() + pos_;
+    std::size_t i = pos_;
+    while (i < n && text_[i] != '\r' && text_[i] != '\n') {
+        ++i;
+    }
+    line = std::string_view(begin, i - pos_);
+    if (i < n) {
+        i += (text_[i] == '\r' && i + 1 < n && text_[i + 1] == '\n') ? 2 : 1;
+    }
+    pos_ = i;
+    return true;
+}
+
+std::size_t LineCursor::skip(std::size_t count) {
+    std::size_t passed = 0;
+    std::string_view line;
+    while (passed < count && next(line)) {
+        ++passed;
+    }
+    return passed;
+}
+
 std::vector<std::string_view> splitLineViews(std::string_view text) {
     std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(text.substr(start, i - start));
-            i += (c == '\r' && i + 1 < n && text[i + 1] == '\n') ? 2 : 1;
-            start = i;
-        } else {
-            ++i;
-        }
-    }
-    if (start < n) {
-        lines.push_back(text.substr(start));
+    LineCursor cursor(text);
+    std::string_view line;
+    while (cursor.next(line)) {
+        lines.push_back(line);
     }
     return lines;
 }

@@ -4,6 +4,21 @@
 #include <string_view>
 #include <vector>
 
+// Walks the lines of a text one at a time, ending them at CR LF, a lone CR and a lone LF, so a
+// reader needs no memory per line. A last line without a line end counts.
+class LineCursor {
+  public:
+    explicit LineCursor(std::string_view text) : text_(text) {}
+    // False at the end of the text; otherwise `line` views the next line, without its end.
+    bool next(std::string_view& line);
+    // Passes over up to `count` lines; the number passed.
+    std::size_t skip(std::size_t count);
+
+  private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
 // Splits text into lines at CR LF, a lone CR and a lone LF. A last line without a line end
 // counts; an empty text has no lines.
 std::vector<std::string> splitLines(std::string_view text);

@@ -3,6 +3,9 @@
 #include "common/textlines.h"
 #include "platform/platform.h"
 
+#include <algorithm>
+#include <array>
+
 bool isScriptHeader(std::string_view line) {
     return line.size() == ScriptHeader.size() && asciiLower(line) == asciiLower(ScriptHeader);
 }
@@ -88,6 +91,40 @@ void appendLine(std::string& text, std::string_view line) {
     text += "\r\n";
 }
 
+// Reads the next whole group of an item's lines; false when fewer remain.
+bool nextGroup(LineCursor& cursor, std::array<std::string_view, LinesPerItem>& group) {
+    for (auto& line : group) {
+        if (!cursor.next(line)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isBlank(std::string_view line) {
+    return std::all_of(line.begin(), line.end(),
+                       [](char c) { return static_cast<unsigned char>(c) <= 32; });
+}
+
+// The items of the lines after the header. The items are counted first so the batch is
+// allocated once, at its size: a file of blank lines costs no memory per line or group.
+TBatch parseScriptBody(const LineCursor& body) {
+    std::size_t count = 0;
+    std::array<std::string_view, LinesPerItem> group;
+    for (LineCursor cursor = body; nextGroup(cursor, group);) {
+        count += isBlank(group[0]) ? 0 : 1;
+    }
+    TBatch batch;
+    batch.reserve(count);
+    for (LineCursor cursor = body; nextGroup(cursor, group);) {
+        TBatchItem item;
+        if (parseItem(group.data(), item)) {
+            batch.push_back(std::move(item));
+        }
+    }
+    return batch;
+}
+
 } // namespace
 
 TBatch parseScriptLines(const std::vector<std::string_view>& lines) {
@@ -96,7 +133,6 @@ TBatch parseScriptLines(const std::vector<std::string_view>& lines) {
         return batch;
     }
     const std::size_t groups = (lines.size() - 1) / LinesPerItem;
-    batch.reserve(groups);
     for (std::size_t k = 0; k < groups; ++k) {
         TBatchItem item;
         if (parseItem(&lines[1 + k * LinesPerItem], item)) {
@@ -111,11 +147,12 @@ ScriptLoadResult readScriptFile(const std::string& path, TBatch& batch) {
     if (platform::readWholeFile(path, text) != 0) {
         return ScriptLoadResult::Unreadable;
     }
-    const auto lines = splitLineViews(text);
-    if (lines.empty() || !isScriptHeader(lines.front())) {
+    LineCursor cursor(text);
+    std::string_view header;
+    if (!cursor.next(header) || !isScriptHeader(header)) {
         return ScriptLoadResult::NotAScript;
     }
-    batch = parseScriptLines(lines);
+    batch = parseScriptBody(cursor);
     return ScriptLoadResult::Loaded;
 }
 

@@ -12,6 +12,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr std::size_t LinesPerGroup = 8; // the lines of one item
+
 std::string item(const std::string& first, const std::string& delay = "0",
                  const std::string& third = "") {
     return first + "\r\n\r\n" + third + "\r\n" + delay + "\r\n\r\n\r\n\r\nNormal\r\n";
@@ -182,6 +184,34 @@ TEST_F(CommandLine, BadScriptsAreReportedAndNothingRuns) {
     EXPECT_EQ(run({"-execute", writeScript("cr.tln", crOnly)}).err, "");
     EXPECT_TRUE(fs::is_directory(work / "cr"));
 }
+
+// Loading needs memory for the items a script yields, not for every line it reads: 20 MB of
+// blank lines, in each kind of line end, before one item.
+class BlankLines : public CommandLine, public testing::WithParamInterface<std::string> {};
+
+TEST_P(BlankLines, CostNoMemoryPerLine) {
+    const std::string& lineEnd = GetParam();
+    const std::size_t blankLines = (20u << 20) / lineEnd.size() / LinesPerGroup * LinesPerGroup;
+    std::string text = "Tasklane 3.0" + lineEnd;
+    text.reserve(text.size() + blankLines * lineEnd.size() + 256);
+    for (std::size_t i = 0; i < blankLines; ++i) {
+        text += lineEnd;
+    }
+    for (const auto& line :
+         {"MakeDir " + (work / "made"), std::string(), std::string(), std::string("0"),
+          std::string(), std::string(), std::string(), std::string("Normal")}) {
+        text += line + lineEnd;
+    }
+    const auto result = run({"-execute", writeScript("blank.tln", text)});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(fs::is_directory(work / "made"));
+    EXPECT_LT(result.peakKilobytes, 100 * 1024);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineEnds, BlankLines, testing::Values("\r\n", "\n", "\r"), [](const auto& info) {
+        return std::string(info.param == "\r\n" ? "CrLf" : info.param == "\n" ? "Lf" : "Cr");
+    });
 
 TEST_F(CommandLine, UnreadableScriptForAnOrdinaryUser) {
     const std::string path = writeScript("private.tln", script({item("MakeDir " + (work / "no"))}));

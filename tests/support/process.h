@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -15,6 +16,7 @@ extern char** environ;
 struct ProcessResult {
     int exitCode = -1;
     std::string out, err;
+    long peakKilobytes = 0; // the largest resident size the program reached
 };
 
 // Runs a program to its end and collects its standard output and error. `environment` changes
@@ -95,8 +97,10 @@ class ChildProcess {
             }
         }
         int status = 0;
-        if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_) {
+        rusage usage{};
+        if (pid_ > 0 && ::wait4(pid_, &status, 0, &usage) == pid_) {
             result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            result.peakKilobytes = usage.ru_maxrss;
         }
         finished_ = true;
         return result;
