@@ -8,9 +8,19 @@
 #include <cerrno>
 #include <cstring>
 
+namespace {
+
+std::string makeDirErrorText(const std::string& folder, int error) {
+    if (folder.empty()) {
+        return "Unable to create directory"; // a target with no folder part
+    }
+    return "Unable to create directory " + folder + ": " + std::strerror(error);
+}
+
+} // namespace
+
 MakeDirError::MakeDirError(const std::string& folder, int error)
-    : std::runtime_error("Unable to create directory " + folder + ": " + std::strerror(error)),
-      error_(error) {}
+    : std::runtime_error(makeDirErrorText(folder, error)), error_(error) {}
 
 void AppendLineToFile(const std::string& fileName, const std::string& line) {
     if (!platform::isExistingFile(fileName)) {

@@ -50,6 +50,11 @@ void ConsoleProgress::addMemoLine(const std::string& text) {
     addStatusLine(text);
 }
 
+void ConsoleProgress::reportRunError(const std::string& text) {
+    clearGauge();
+    platform::writeStderr("Tasklane: " + text + "\n");
+}
+
 void ConsoleProgress::drawGauge() {
     if (!gaugeOnTerminal_ || !visible_) {
         return;

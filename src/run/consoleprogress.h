@@ -20,6 +20,7 @@ class ConsoleProgress final : public ProgressSink {
     int gaugePosition() const override { return position_; }
     void addStatusLine(const std::string& text) override;
     void addMemoLine(const std::string& text) override;
+    void reportRunError(const std::string& text) override;
 
   private:
     void drawGauge();

@@ -16,6 +16,8 @@
 #include "script/placeholders.h"
 #include "settings/config.h"
 
+#include <exception>
+
 namespace {
 
 bool runProgram(const std::string& fileName, const std::string& workingDir,
@@ -55,16 +57,16 @@ bool makeDirectory(const std::string& fileName) {
     return true;
 }
 
-void reportEmptyTarget(const std::string& fileName) {
-    if (IsEmptyTarget(fileName)) {
-        AddStatus("Refused - no file or folder named, nothing deleted!");
-    }
+// Says why a delete target was refused: no name at all, or the root folder.
+void reportRefusal(const std::string& fileName, const char* rootReason) {
+    AddStatus(IsEmptyTarget(fileName) ? "Refused - no file or folder named, nothing deleted!"
+                                      : rootReason);
 }
 
 bool deleteFiles(const std::string& fileName) {
     AddStatus("Deleting file(s) " + fileName + "...");
     if (IsRefusedDeleteTarget(fileName)) {
-        reportEmptyTarget(fileName);
+        reportRefusal(fileName, "Refused - the files of the root folder are never deleted!");
         return false;
     }
     const bool ok = DeleteFiles(fileName);
@@ -75,7 +77,7 @@ bool deleteFiles(const std::string& fileName) {
 bool deleteTree(const std::string& fileName) {
     AddStatus("Deleting directory " + fileName + "...");
     if (IsRefusedTreeTarget(fileName)) {
-        reportEmptyTarget(fileName);
+        reportRefusal(fileName, "Refused - the root folder is never deleted!");
         return false;
     }
     if (!DeleteFolderTree(RemoveBackslash(fileName))) {
@@ -149,6 +151,12 @@ void applyClosingRule(bool fromCommandLine, bool success) {
         ProgressForm->hide();
         ProgressForm->pauseAfterHiding();
         ProgressForm->close();
+    }
+}
+
+void reportRunError(const std::string& text) {
+    if (ProgressForm != nullptr) {
+        ProgressForm->reportRunError(text);
     }
 }
 
@@ -240,7 +248,11 @@ void Execute(BatchDocument& batch, const std::string& ScriptPath) {
         }
         ++Config.Count;
         applyClosingRule(!ScriptPath.empty(), success);
+    } catch (const std::exception& error) {
+        // An unexpected failure ends the run; the items already done stay done, and the user
+        // is told why the rest did not run.
+        reportRunError(error.what());
     } catch (...) {
-        // An unexpected failure ends the run silently; the items already done stay done.
+        reportRunError("the run ended on an unexpected error");
     }
 }

@@ -209,9 +209,21 @@ TEST_P(BlankLines, CostNoMemoryPerLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    LineEnds, BlankLines, testing::Values("\r\n", "\n", "\r"), [](const auto& info) {
-        return std::string(info.param == "\r\n" ? "CrLf" : info.param == "\n" ? "Lf" : "Cr");
+    LineEnds, BlankLines, testing::Values("\r\n", "\n", "\r"), [](const auto& lineEnd) {
+        return std::string(lineEnd.param == "\r\n" ? "CrLf" : lineEnd.param == "\n" ? "Lf" : "Cr");
     });
+
+TEST_F(CommandLine, AnErrorThatEndsTheRunIsReportedOnStandardError) {
+    writeFile(work / "a.txt", "a");
+    const auto result =
+        run({"-execute",
+             writeScript("stop.tln", script({item("Copy " + (work / "*.txt"), "0", "barename"),
+                                             item("MakeDir " + (work / "after"))}))});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "Copying " + (work / "*.txt") + " to barename...\n");
+    EXPECT_EQ(result.err, "Tasklane: Unable to create directory\n");
+    EXPECT_FALSE(fs::exists(work / "after"));
+}
 
 TEST_F(CommandLine, UnreadableScriptForAnOrdinaryUser) {
     const std::string path = writeScript("private.tln", script({item("MakeDir " + (work / "no"))}));

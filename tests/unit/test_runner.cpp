@@ -5,6 +5,7 @@
 #include "settings/config.h"
 #include "support/recordingsinks.h"
 #include "support/tempdir.h"
+#include "support/throwawayroot.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -74,20 +75,41 @@ TEST_F(Runner, FileCommandsWriteTheirStatusLines) {
     EXPECT_EQ(lines().back(), "Delete Error - at least one file could not be deleted!");
 }
 
-TEST_F(Runner, RootTargetsAreRefusedWithTheFirstLineOnly) {
-    for (const auto& [command, target, first] :
-         {std::tuple{"Delete", "/*", "Deleting file(s) /*..."},
-          std::tuple{"Delete", "C:\\*.*", "Deleting file(s) C:\\*.*..."},
-          std::tuple{"DelTree", "/", "Deleting directory /..."},
-          std::tuple{
-              "DelTree",
-              "/tmp/..",
-              "Deleting directory /tmp/.....",
-          },
-          std::tuple{"DelTree", "c:\\", "Deleting directory c:\\..."}}) {
-        EXPECT_FALSE(runItem(command, target)) << target;
-        EXPECT_EQ(lines(), std::vector<std::string>{first});
+// Runs in a throw-away root folder: were a refusal to fail, only that would be wiped.
+TEST_F(Runner, RootTargetsAreRefusedWithTheReason) {
+    const auto report = runInThrowAwayRoot([this] {
+        fs::create_directory("/tmp");
+        writeFile("/keep.txt", "x");
+        writeFile("/tmp/keep.txt", "x");
+        std::string text;
+        for (const auto& [command, target] :
+             {std::pair{"Delete", "/*"}, std::pair{"Delete", "C:\\*.*"}, std::pair{"DelTree", "/"},
+              std::pair{"DelTree", "/tmp/.."}, std::pair{"DelTree", "c:\\"}}) {
+            text += runItem(command, target) ? "done:" : "refused:";
+            for (const auto& line : lines()) {
+                text += " [" + line + "]";
+            }
+            text += "\n";
+            StartItem(item(command, target));
+        }
+        const bool kept = fs::exists("/keep.txt") && fs::exists("/tmp/keep.txt");
+        return text + (kept ? "everything kept" : "files lost") + ", " +
+               std::to_string(sinks.messages.boxes.size()) + " boxes";
+    });
+    if (!report) {
+        GTEST_SKIP() << "no private mount namespace here for a throw-away root folder";
     }
+    EXPECT_EQ(*report,
+              "refused: [Deleting file(s) /*...] "
+              "[Refused - the files of the root folder are never deleted!]\n"
+              "refused: [Deleting file(s) C:\\*.*...] "
+              "[Refused - the files of the root folder are never deleted!]\n"
+              "refused: [Deleting directory /...] [Refused - the root folder is never deleted!]\n"
+              "refused: [Deleting directory /tmp/.....] "
+              "[Refused - the root folder is never deleted!]\n"
+              "refused: [Deleting directory c:\\...] "
+              "[Refused - the root folder is never deleted!]\n"
+              "everything kept, 0 boxes");
 }
 
 // An empty name would stand for the current folder: nothing there is deleted, by a run or by
@@ -193,6 +215,20 @@ INSTANTIATE_TEST_SUITE_P(Runs, ClosingRule,
                                          ClosingCase{false, true, true, false},
                                          ClosingCase{false, false, false, true},
                                          ClosingCase{true, false, false, true}));
+
+// A mask copy into a bare name cannot make its target folder: that error ends the run, and the
+// run says so instead of skipping the rest without a word.
+TEST_F(Runner, AnErrorThatEndsTheRunIsReported) {
+    writeFile(dir / "a.txt", "a");
+    TBatchItem copy = item("Copy", dir / "*.txt");
+    copy.Parameter = "barename";
+    batch.replaceAll({copy, item("MakeDir", dir / "after")});
+    Execute(batch, "");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"Copying " + (dir / "*.txt") + " to barename...",
+                                                 "Unable to create directory"}));
+    EXPECT_FALSE(fs::exists(dir / "after"));
+    EXPECT_EQ(Config.Count, 5);
+}
 
 TEST_F(Runner, AFailedLoadRunsNothingAndCountsNothing) {
     writeFile(dir / "bad.tln", "not a script\r\n");
