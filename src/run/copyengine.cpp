@@ -3,12 +3,12 @@
 #include "common/utilities.h"
 #include "platform/filecopy.h"
 #include "platform/platform.h"
-#include "run/fileoperations.h"
 #include "run/progress.h"
 #include "run/progresssink.h"
 #include "settings/config.h"
 
 #include <cerrno>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -22,6 +22,68 @@ void EnsureFolder(const std::string& folder) {
         MakeDirTree(folder);
     } catch (const MakeDirError&) {
     }
+}
+
+// The length of the character that starts at `at`: a UTF-8 lead byte and its continuation
+// bytes; a byte that starts no valid sequence counts alone.
+std::size_t CharacterLength(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead < 0xC0   ? 1
+                               : lead < 0xE0 ? 2
+                               : lead < 0xF0 ? 3
+                               : lead < 0xF8 ? 4
+                                             : 1;
+    if (at + length > text.size()) {
+        return 1;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) {
+            return 1;
+        }
+    }
+    return length;
+}
+
+// The walk's name test, as a shell pattern: "*" any run of characters, "?" one character,
+// everything else itself, letter case included. "*.*" stays every name, as scripts use it.
+bool MatchesWalkMask(std::string_view name, std::string_view mask) {
+    if (mask == "*.*") {
+        return true;
+    }
+    std::size_t n = 0, m = 0;
+    std::size_t starMask = std::string_view::npos, starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m] == '*') {
+            starMask = m++;
+            starName = n;
+        } else if (m < mask.size() && mask[m] == '?') {
+            n += CharacterLength(name, n);
+            ++m;
+        } else if (m < mask.size() && mask[m] == name[n]) {
+            ++n;
+            ++m;
+        } else if (starMask != std::string_view::npos) {
+            // The last star takes one more character and the rest is tried again.
+            m = starMask + 1;
+            starName += CharacterLength(name, starName);
+            n = starName;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*') {
+        ++m;
+    }
+    return m == mask.size();
+}
+
+// A source is walked when its name holds a "*", or a "?" and no file has that very name.
+bool IsMaskSource(const std::string& source) {
+    if (source.find('*') != std::string::npos) {
+        return true;
+    }
+    return platform::filePart(source).find('?') != std::string::npos &&
+           !platform::pathExists(source);
 }
 
 bool IsInside(const std::string& path, const std::string& folder) {
@@ -76,7 +138,7 @@ void TFileCopy::ExecuteCopy() {
 }
 
 bool TFileCopy::CopyFiles(const std::string& source, const std::string& target) {
-    if (source.find('*') == std::string::npos) {
+    if (!IsMaskSource(source)) {
         const bool copied = CopySingleFile(source, target);
         if (!copied) {
             ++FailedFiles;
@@ -103,8 +165,9 @@ bool TFileCopy::CopyFolder(const platform::Directory& source, const std::string&
         return true;
     }
     source.entries(entries); // a folder that fails half way is walked as far as it was read
-    std::erase_if(entries,
-                  [&](const platform::DirEntry& entry) { return !MatchesMask(entry.name, mask); });
+    std::erase_if(entries, [&](const platform::DirEntry& entry) {
+        return !MatchesWalkMask(entry.name, mask);
+    });
     if (entries.empty()) {
         return true;
     }

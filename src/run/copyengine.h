@@ -10,7 +10,9 @@ enum class FileCopyResult;
 } // namespace platform
 
 // The copy engine behind "Copy" items: one file to a named target, or every entry of a folder
-// that matches a mask, walking matching subfolders.
+// that matches a mask, walking matching subfolders. A source is a mask when its name holds "*",
+// or "?" where no file has that very name; names match as in a shell pattern, letter case
+// included.
 class TFileCopy {
   public:
     TFileCopy();

@@ -145,15 +145,15 @@ const SingleCase singleCases[] = {
       "@/none.txt missing or corrupted or opened for exclusive use", "failed to copy: @/none.txt",
       "Execution failed :@/none.txt -> @/b.txt"},
      ""},
-    {"QuestionMarkIsNoMask",
-     sourceFile,
-     "@/a?txt",
+    // A file whose own name holds a "?" is copied by that name, not taken for a mask.
+    {"QuestionMarkInAFileName",
+     [](const std::string& d) { writeFile(d + "/what?.txt", "q"); },
+     "@/what?.txt",
      "@/b.txt",
-     false,
-     {"failed to copy: @/a?txt"},
-     {"Copying @/a?txt to @/b.txt...", "@/a?txt missing or corrupted or opened for exclusive use",
-      "failed to copy: @/a?txt", "Execution failed :@/a?txt -> @/b.txt"},
-     ""},
+     true,
+     {"@/what?.txt ... copied."},
+     {"Copying @/what?.txt to @/b.txt...", "@/what?.txt ... copied."},
+     "q"},
     {"SameName",
      sourceFile,
      "@/a.txt",
@@ -347,11 +347,8 @@ const WalkCase walkCases[] = {
      "@/dst/",
      {"@/src/a.txt ... copied.", "@/src/sub.txt/in.txt ... copied."},
      {"a.txt", "sub.txt/", "sub.txt/in.txt"}},
-    {"LetterCaseIgnored",
-     "@/src/*.TXT",
-     "@/dst/",
-     {"@/src/a.txt ... copied.", "@/src/sub.txt/in.txt ... copied."},
-     {"a.txt", "sub.txt/", "sub.txt/in.txt"}},
+    // Names are compared as written, letter case included.
+    {"LetterCaseCounts", "@/src/*.TXT", "@/dst/", {}, {}},
     {"NothingMatches", "@/src/*.doc", "@/dst/", {}, {}},
     {"NoSourceFolder", "@/nowhere/*", "@/dst/", {}, {}},
     // The runner adds the separator to an existing folder.
@@ -402,6 +399,57 @@ TEST_P(MaskCopy, CopiesWhatMatches) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MaskCopy, ::testing::ValuesIn(walkCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// One folder of names of every shape; each mask copies exactly the names it matches as a
+// shell pattern would: "*" any run of characters, "?" one character, letter case counts.
+struct GlobCase {
+    const char* name;
+    std::string mask;
+    std::vector<std::string> copied; // of @/dst afterwards, sorted
+};
+
+const GlobCase globCases[] = {
+    {"StarBeforeTheEnd", "*log", {"a.log", "changelog"}},
+    {"QuestionMarkAlone", "READM?", {"README"}},
+    {"QuestionMarkCase", "readm?", {}},
+    {"ExtensionCase", "*.TXT", {}},
+    {"Extension", "*.txt", {"readme.txt", "x[1].txt"}},
+    {"StarInside", "*E*", {"README"}},
+    {"NineCharacters", "?????????", {"changelog"}},
+    {"OneCharacterOfTwoBytes", "caf?", {"caf\xC3\xA9"}},
+    {"BracketsAreLetters", "x[1].*", {"x[1].txt"}},
+    {"HiddenNames", "*hid*", {".hidden"}},
+    {"Everything",
+     "*",
+     {".hidden", "Makefile", "README", "a.log", "caf\xC3\xA9", "changelog", "noext", "readme.txt",
+      "x[1].txt"}},
+    // "*.*" keeps meaning every name, as scripts use it.
+    {"StarDotStar",
+     "*.*",
+     {".hidden", "Makefile", "README", "a.log", "caf\xC3\xA9", "changelog", "noext", "readme.txt",
+      "x[1].txt"}},
+};
+
+class GlobCopy : public CopyItem, public ::testing::TestWithParam<GlobCase> {
+  protected:
+    TempDir dir;
+};
+
+TEST_P(GlobCopy, CopiesTheNamesTheMaskMatches) {
+    makeFolder(dir / "d");
+    for (const char* name : {"changelog", "README", "readme.txt", "Makefile", "a.log", ".hidden",
+                             "caf\xC3\xA9", "x[1].txt", "noext"}) {
+        writeFile(dir / "d/" + name, name);
+    }
+    EXPECT_TRUE(run(dir / "d/" + GetParam().mask, dir / "dst/"));
+    EXPECT_EQ(treeOf(dir / "dst"), GetParam().copied);
+    for (const auto& name : GetParam().copied) {
+        EXPECT_EQ(readFile(dir / "dst/" + name), name);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, GlobCopy, ::testing::ValuesIn(globCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
 class MaskCopyEdges : public CopyItem, public ::testing::Test {
