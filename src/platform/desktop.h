@@ -19,7 +19,7 @@ struct DesktopWindow {
 struct WindowTraits {
     bool acceptsCloseRequest = false; // the program asked to be told when the user closes it
     bool mainKind = false;            // an ordinary application window or dialog on the taskbar
-    bool captioned = false;           // has a title and is not a menu, tooltip, dock or the like
+    bool captioned = false;           // a titled normal window or dialog, even one off the taskbar
 };
 
 // A connection to the desktop's display; closed when it goes out of scope. Not open when there is

@@ -46,5 +46,6 @@ struct TMainWindowInfo {
 };
 
 // The window of the process that a close request should go to: its first visible main window
-// that accepts the request, else the first captioned window that does.
+// that accepts the request, else the first titled normal window or dialog that does (one kept
+// off the taskbar). Utility, toolbar and other helper windows are never chosen.
 TMainWindowInfo FindMainWindow(std::uint32_t ProcessID, const TWindowList* WindowList = nullptr);

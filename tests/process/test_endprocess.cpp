@@ -130,11 +130,14 @@ TEST_P(EndProcessOnX, MainWindowGoesBeforeAToolWindowAboveIt) {
     EXPECT_EQ(recorded(), "delete main\n");
 }
 
-TEST_P(EndProcessOnX, CaptionedToolWindowIsTheFallback) {
+// Only normal windows and dialogs are asked to close: a utility window, even a titled one that
+// takes the request, is not the program's window to close, so the program gets SIGTERM.
+TEST_P(EndProcessOnX, UtilityWindowIsNeverAsked) {
     auto helper = start({"name=tool,delete,mapped,type=utility"});
+    EXPECT_FALSE(FindMainWindow(static_cast<std::uint32_t>(helper->pid())).Found);
     EXPECT_TRUE(EndProcess(name_));
     EXPECT_TRUE(endedNormally(helper->waitExit(20s)));
-    EXPECT_EQ(recorded(), "delete tool\n");
+    EXPECT_EQ(recorded(), "SIGTERM\n");
 }
 
 TEST_P(EndProcessOnX, HiddenWindowIsNotAsked) {

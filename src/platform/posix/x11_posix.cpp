@@ -365,7 +365,9 @@ WindowTraits DesktopSession::traits(std::uint32_t handle) const {
     const WindowKind kind = state_->kind(window);
     result.mainKind =
         kind == WindowKind::Main && !state_->listsAtom(window, NetWmState, StateSkipTaskbar);
-    result.captioned = kind != WindowKind::Other && state_->hasTitle(window);
+    // Only normal windows and dialogs are the program's own to close; a utility or toolbar
+    // window closing would not end it.
+    result.captioned = kind == WindowKind::Main && state_->hasTitle(window);
     return result;
 }
 
