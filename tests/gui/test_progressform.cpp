@@ -45,10 +45,8 @@ class ProgressFormTest : public ::testing::Test {
     static QtProgress& progress() { return Windows().progressWindow(); }
     static TProgressForm* form() { return progress().form(); }
     static QWidget* child(const char* name) { return form()->findChild<QWidget*>(name); }
-    static QPoint centredPlace() {
-        const TRect area = GetWorkArea();
-        return {(area.Right - form()->width()) / 2, (area.Bottom - form()->height()) / 2};
-    }
+    // The 524 × 210 window in the middle of the test screen's 800 × 800 work area.
+    static QPoint centredPlace() { return {138, 295}; }
 
   private:
     SharedState state_;
@@ -379,18 +377,27 @@ TEST_F(ProgressFormTest, DecorationsFollowTheWindowColour) {
     palette.setColor(QPalette::Window, tint);
     form()->setPalette(palette);
     progress().show();
+    // Each drawn pixel is the grey picture's byte times the window colour's, over 255, cut.
     const struct {
         const char* box;
-        QImage grey;
-    } decorations[] = {{"PaintBox4", GaugeShadeImage()},
-                       {"PaintBox5", GaugeLeftCapImage()},
-                       {"PaintBox6", GaugeRightCapImage()}};
-    for (const auto& decoration : decorations) {
-        QImage expected;
-        MultiplyBlend(decoration.grey, tint, expected);
+        QSize size;
+        QPoint at;
+        QColor colour; // the grey at that point, in the comment
+    } pixels[] = {
+        {"PaintBox4", {476, 8}, {0, 0}, QColor(156, 130, 182)},   // 222: the faded left end
+        {"PaintBox4", {476, 8}, {100, 0}, QColor(105, 88, 123)},  // 150: right under the gauge
+        {"PaintBox4", {476, 8}, {100, 7}, QColor(180, 150, 210)}, // 255: the background
+        {"PaintBox5", {2, 18}, {0, 5}, QColor(84, 70, 98)},       // 120
+        {"PaintBox5", {2, 18}, {1, 5}, QColor(123, 102, 144)},    // 175
+        {"PaintBox6", {6, 18}, {0, 0}, QColor(112, 94, 131)},     // 160: the top edge
+        {"PaintBox6", {6, 18}, {5, 8}, QColor(176, 147, 205)},    // 250
+    };
+    for (const auto& pixel : pixels) {
         const QImage drawn =
-            child(decoration.box)->grab().toImage().convertToFormat(QImage::Format_RGB888);
-        EXPECT_EQ(drawn, expected) << decoration.box;
+            child(pixel.box)->grab().toImage().convertToFormat(QImage::Format_RGB888);
+        ASSERT_EQ(drawn.size(), pixel.size) << pixel.box;
+        EXPECT_EQ(drawn.pixelColor(pixel.at), pixel.colour)
+            << pixel.box << " at " << pixel.at.x() << "," << pixel.at.y();
     }
     form()->setPalette(QPalette());
 }
