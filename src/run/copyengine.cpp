@@ -1,5 +1,6 @@
 #include "run/copyengine.h"
 
+#include "common/textlines.h"
 #include "common/utilities.h"
 #include "platform/filecopy.h"
 #include "platform/platform.h"
@@ -124,12 +125,15 @@ void TFileCopy::ShowMsg(const std::string& line) {
 
 void TFileCopy::ExecuteCopy() {
     FailedFiles = 0;
-    if (SourceFile.empty()) {
+    // A missing name fails the copy: a blank one would stand for the current folder.
+    if (trimControl(SourceFile).empty()) {
         ShowMsg("I can't copy, Source File name missing");
+        FailedFiles = 1;
         return;
     }
-    if (TargetFile.empty()) {
+    if (trimControl(TargetFile).empty()) {
         ShowMsg("I can't copy, Target File name missing");
+        FailedFiles = 1;
         return;
     }
     if (!CopyFiles(SourceFile, TargetFile)) {

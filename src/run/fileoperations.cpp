@@ -5,6 +5,7 @@
 #include "common/utilities.h"
 #include "platform/platform.h"
 
+#include <cerrno>
 #include <vector>
 
 namespace {
@@ -206,6 +207,9 @@ bool DeleteFolderTree(const std::string& Folder) {
 }
 
 int RenameFile(const std::string& OldName, const std::string& NewName) {
+    if (IsEmptyTarget(OldName) || IsEmptyTarget(NewName)) {
+        return ENOENT; // a blank name is no file, whatever may be called " "
+    }
     return platform::moveNoReplace(OldName, NewName);
 }
 

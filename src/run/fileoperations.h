@@ -16,7 +16,8 @@ bool MaskListMatchesEverything(std::string_view masks);
 bool DeleteFiles(const std::string& Path);
 // Deletes a folder with everything in it; links inside are removed as links, never followed.
 bool DeleteFolderTree(const std::string& Folder);
-// Renames or moves a file or folder; never replaces an existing target. Returns 0 or an errno.
+// Renames or moves a file or folder; never replaces an existing target. Returns 0 or an errno
+// (ENOENT for an empty or blank name).
 int RenameFile(const std::string& OldName, const std::string& NewName);
 // Creates the folder with its missing parents. False when a folder cannot be created or the
 // name is empty.
@@ -24,8 +25,8 @@ bool MakeDir(const std::string& Folder);
 
 // The root folder, however written: "/", "//", "/tmp/..", a link to "/".
 bool IsRootFolder(const std::string& path);
-// An empty or blank name: as a target of "Delete" or "DelTree" it would stand for the current
-// folder, so it is refused.
+// An empty or blank name: as a target of "Delete" or "DelTree", or a name of "Copy" or
+// "Rename", it would stand for the current folder, so it is refused.
 bool IsEmptyTarget(const std::string& path);
 // "Delete" targets that would empty the root folder, and empty ones.
 bool IsRefusedDeleteTarget(const std::string& path);

@@ -33,6 +33,15 @@ bool runProgram(const std::string& fileName, const std::string& workingDir,
 
 bool copyFiles(const std::string& fileName, std::string parameter) {
     AddStatus("Copying " + fileName + " to " + parameter + "...");
+    // An empty name would stand for the current folder.
+    if (IsEmptyTarget(fileName)) {
+        AddStatus("Refused - no source named, nothing copied!");
+        return false;
+    }
+    if (IsEmptyTarget(parameter)) {
+        AddStatus("Refused - no target named, nothing copied!");
+        return false;
+    }
     if (platform::isDirectory(parameter)) {
         parameter = AddBackslash(parameter);
     }
@@ -41,6 +50,14 @@ bool copyFiles(const std::string& fileName, std::string parameter) {
 
 bool renameFile(const std::string& fileName, const std::string& parameter) {
     AddStatus("Renaming " + fileName + " to " + parameter + "...");
+    if (IsEmptyTarget(fileName)) {
+        AddStatus("Refused - no file or folder named, nothing renamed!");
+        return false;
+    }
+    if (IsEmptyTarget(parameter)) {
+        AddStatus("Refused - no new name given, nothing renamed!");
+        return false;
+    }
     if (RenameFile(fileName, parameter) != 0) {
         AddStatus("Rename error!");
         return false;

@@ -49,7 +49,9 @@ void startCommand(CommandKind kind, const TBatchItem& item) {
                       isFlagSet(item.Max), isFlagSet(item.Min), isFlagSet(item.Wait));
         return;
     case CommandKind::Copy:
-        if (!io_CopyFile(item.Filename, item.Parameter, true)) {
+        // Refused as in the runner, and like every refused target it shows nothing.
+        if (!IsEmptyTarget(item.Filename) && !IsEmptyTarget(item.Parameter) &&
+            !io_CopyFile(item.Filename, item.Parameter, true)) {
             data_ShowInfo(0);
         }
         return;

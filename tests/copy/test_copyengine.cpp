@@ -6,6 +6,7 @@
 #include "run/copyengine.h"
 #include "run/runner.h"
 #include "settings/config.h"
+#include "support/currentfolder.h"
 #include "support/ordinaryuser.h"
 #include "support/recordingsinks.h"
 
@@ -218,21 +219,22 @@ const SingleCase singleCases[] = {
      {"@/failed.txt ... copied."},
      {"Copying @/failed.txt to @/failed-too.txt...", "@/failed.txt ... copied."},
      "f"},
+    // The runner refuses empty names before the engine sees them.
     {"NoSourceName",
      nullptr,
      "",
      "@/b.txt",
-     true,
+     false,
      {},
-     {"Copying  to @/b.txt...", "I can't copy, Source File name missing"},
+     {"Copying  to @/b.txt...", "Refused - no source named, nothing copied!"},
      ""},
     {"NoTargetName",
      sourceFile,
      "@/a.txt",
      "",
-     true,
+     false,
      {},
-     {"Copying @/a.txt to ...", "I can't copy, Target File name missing"},
+     {"Copying @/a.txt to ...", "Refused - no target named, nothing copied!"},
      ""},
 };
 
@@ -274,6 +276,24 @@ TEST(SingleFileCopyQuiet, OnlyTheResultLineWithMessagesOff) {
     EXPECT_FALSE(item.run(dir / "none", dir / "b"));
     Config.ShowMess = true;
     EXPECT_THAT(item.progress.lines, ElementsAreArray({"failed to copy: " + dir / "none"}));
+}
+
+// Given straight to the engine, an empty or blank name fails the copy too.
+TEST(SingleFileCopyNames, MissingNamesFail) {
+    CopyItem item;
+    TempDir dir;
+    sourceFile(dir.path());
+    const CurrentFolder inside(dir.path());
+    for (const auto& [source, target, line] :
+         {std::tuple{std::string(), dir / "b.txt", "I can't copy, Source File name missing"},
+          std::tuple{std::string(" \t"), dir / "b.txt", "I can't copy, Source File name missing"},
+          std::tuple{dir / "a.txt", std::string(), "I can't copy, Target File name missing"},
+          std::tuple{dir / "a.txt", std::string(" "), "I can't copy, Target File name missing"}}) {
+        item.progress.lines.clear();
+        EXPECT_FALSE(io_CopyFile(source, target, true)) << "[" << source << "] [" << target << "]";
+        EXPECT_THAT(item.progress.lines, ElementsAreArray({line}));
+    }
+    EXPECT_EQ(treeOf(dir.path()), std::vector<std::string>{"a.txt"});
 }
 
 // A file of 2 GiB and more goes through the item like any other.

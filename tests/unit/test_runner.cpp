@@ -3,6 +3,7 @@
 #include "script/batchdocument.h"
 #include "script/scriptfile.h"
 #include "settings/config.h"
+#include "support/currentfolder.h"
 #include "support/recordingsinks.h"
 #include "support/tempdir.h"
 #include "support/throwawayroot.h"
@@ -255,3 +256,68 @@ TEST_F(Runner, NoProgressWindowWhenSwitchedOffAndNoRunWhenItCannotBeMade) {
     EXPECT_FALSE(fs::exists(dir / "not-made"));
     EXPECT_EQ(Config.Count, 6);
 }
+
+// An empty or blank name of "Copy" or "Rename" would stand for the current folder: the item
+// fails and says why, and neither the run nor "Start item" changes anything there.
+struct EmptyNameCase {
+    const char* name;
+    std::string command, filename, parameter;
+    std::vector<std::string> lines;
+};
+
+class EmptyNames : public Runner, public testing::WithParamInterface<EmptyNameCase> {};
+
+TEST_P(EmptyNames, AreRefusedAndChangeNothing) {
+    const EmptyNameCase& c = GetParam();
+    writeFile(dir / "keep.txt", "x");
+    fs::create_directory(dir / "sub");
+    writeFile(dir / "sub/inner.txt", "y");
+    {
+        const CurrentFolder inside(dir.path());
+        EXPECT_FALSE(runItem(c.command, c.filename, c.parameter));
+        TBatchItem started = item(c.command, c.filename);
+        started.Parameter = c.parameter;
+        StartItem(started);
+    }
+    EXPECT_EQ(lines(), c.lines);
+    EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"keep.txt", "sub"}));
+    EXPECT_EQ(entriesOf(dir / "sub"), std::vector<std::string>{"inner.txt"});
+    EXPECT_EQ(readFile(dir / "keep.txt"), "x");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CopyAndRename, EmptyNames,
+    testing::Values(
+        EmptyNameCase{"CopyNoSource",
+                      "Copy",
+                      "",
+                      "dst/",
+                      {"Copying  to dst/...", "Refused - no source named, nothing copied!"}},
+        EmptyNameCase{"CopyBlankSource",
+                      "Copy",
+                      " \t",
+                      "dst/",
+                      {"Copying  to dst/...", "Refused - no source named, nothing copied!"}},
+        EmptyNameCase{"CopyNoTarget",
+                      "Copy",
+                      "keep.txt",
+                      "",
+                      {"Copying keep.txt to ...", "Refused - no target named, nothing copied!"}},
+        EmptyNameCase{"CopyMaskBlankTarget",
+                      "Copy",
+                      "*",
+                      " ",
+                      {"Copying * to ...", "Refused - no target named, nothing copied!"}},
+        EmptyNameCase{
+            "RenameNoSource",
+            "Rename",
+            "",
+            "new.txt",
+            {"Renaming  to new.txt...", "Refused - no file or folder named, nothing renamed!"}},
+        EmptyNameCase{
+            "RenameBlankTarget",
+            "Rename",
+            "keep.txt",
+            "\t ",
+            {"Renaming keep.txt to ...", "Refused - no new name given, nothing renamed!"}}),
+    [](const auto& p) { return std::string(p.param.name); });
