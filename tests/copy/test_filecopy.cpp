@@ -1,8 +1,10 @@
 #include "copy/copytestsupport.h"
 #include "platform/filecopy.h"
+#include "support/ordinaryuser.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <sys/resource.h>
 #include <sys/sysmacros.h>
@@ -34,13 +36,14 @@ class Sizes : public ::testing::TestWithParam<std::tuple<bool, std::size_t>> {
 
 } // namespace
 
-// Sizes around the buffer's edges; the copy is complete, gets new-file permissions and the
-// current time, and leaves no temporary file.
+// Sizes around the buffer's edges; the copy is complete, gets the source's permission bits
+// less the umask and the current time, and leaves no temporary file.
 TEST_P(Sizes, CopiesEveryByte) {
     const auto [kernel, size] = GetParam();
+    const ScopedUmask mask(027);
     const std::string data = patternBytes(size, static_cast<unsigned>(size));
     writeFile(dir / "src", data);
-    ::chmod((dir / "src").c_str(), 0750);
+    ::chmod((dir / "src").c_str(), 0775);
     const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
     ::utimensat(AT_FDCWD, (dir / "src").c_str(), old, 0);
     const std::time_t before = std::time(nullptr);
@@ -50,7 +53,7 @@ TEST_P(Sizes, CopiesEveryByte) {
     EXPECT_EQ(readFile(dir / "dst"), data);
     struct stat st {};
     ASSERT_EQ(::stat((dir / "dst").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0666 & ~currentUmask());
+    EXPECT_EQ(st.st_mode & 07777, 0750);
     EXPECT_GE(st.st_mtim.tv_sec, before - 1);
     EXPECT_TRUE(leftovers(dir.path()).empty());
 }
@@ -172,6 +175,117 @@ TEST_P(FastOrPlain, FailedWriteKeepsTheOldTarget) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, FastOrPlain, ::testing::Bool(), pathName);
 
+// ---- permissions and owners ------------------------------------------------------------
+
+std::string modeName(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
+    return text;
+}
+
+// A new target gets the source's permission bits less the umask (027 here); set-ID bits are
+// not carried over.
+class NewTargetMode : public ::testing::TestWithParam<std::tuple<bool, std::pair<mode_t, mode_t>>> {
+  protected:
+    void SetUp() override { platform::setFastPathsAllowed(std::get<0>(GetParam())); }
+    void TearDown() override { platform::setFastPathsAllowed(true); }
+    TempDir dir;
+};
+
+TEST_P(NewTargetMode, SourceBitsLessTheUmask) {
+    const auto [source, expected] = std::get<1>(GetParam());
+    const ScopedUmask mask(027);
+    writeFile(dir / "src", "data");
+    ASSERT_EQ(::chmod((dir / "src").c_str(), source), 0);
+    ASSERT_EQ(platform::copyFile(dir / "src", dir / "dst"), FileCopyResult::Copied);
+    EXPECT_EQ(modeName(modeOf(dir / "dst")), modeName(expected));
+    EXPECT_EQ(readFile(dir / "dst"), "data");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, NewTargetMode,
+                         ::testing::Combine(::testing::Bool(),
+                                            ::testing::Values(std::pair<mode_t, mode_t>{0777, 0750},
+                                                              std::pair<mode_t, mode_t>{0644, 0640},
+                                                              std::pair<mode_t, mode_t>{0600, 0600},
+                                                              std::pair<mode_t, mode_t>{0444, 0440},
+                                                              std::pair<mode_t, mode_t>{04755,
+                                                                                        0750})),
+                         [](const auto& p) {
+                             return std::string(std::get<0>(p.param) ? "Fast" : "Plain") + "_" +
+                                    modeName(std::get<1>(p.param).first);
+                         });
+
+// A replaced target keeps its owner, group and permission bits, as writing into it would: a
+// private file stays private, another user's file stays theirs (when running as root, where
+// the target belongs to "nobody") and that user can still read it.
+class ReplacedTarget : public ::testing::TestWithParam<std::tuple<bool, mode_t>> {
+  protected:
+    void SetUp() override { platform::setFastPathsAllowed(std::get<0>(GetParam())); }
+    void TearDown() override { platform::setFastPathsAllowed(true); }
+    TempDir dir;
+};
+
+TEST_P(ReplacedTarget, KeepsItsOwnerAndPermissionBits) {
+    const mode_t mode = std::get<1>(GetParam());
+    const bool root = ::geteuid() == 0;
+    const uid_t owner = root ? 65534 : ::geteuid();
+    const gid_t group = root ? 65534 : ::getegid();
+    const ScopedUmask mask(022);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    writeFile(dir / "src", "new data");
+    ASSERT_EQ(::chmod((dir / "src").c_str(), 0755), 0);
+    writeFile(dir / "dst", "old data");
+    ASSERT_EQ(::chown((dir / "dst").c_str(), owner, group), 0);
+    ASSERT_EQ(::chmod((dir / "dst").c_str(), mode), 0); // after chown, which drops set-ID bits
+
+    ASSERT_EQ(platform::copyFile(dir / "src", dir / "dst"), FileCopyResult::Copied);
+
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "dst").c_str(), &st), 0);
+    EXPECT_EQ(modeName(st.st_mode & 07777), modeName(mode));
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(readFile(dir / "dst"), "new data");
+    EXPECT_TRUE(leftovers(dir.path()).empty());
+    const std::string target = dir / "dst";
+    EXPECT_EQ(runAsOrdinaryUser([&] { return readFile(target) == "new data" ? 0 : 1; }), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ReplacedTarget,
+                         ::testing::Combine(::testing::Bool(),
+                                            ::testing::Values(mode_t{0600}, mode_t{0640},
+                                                              mode_t{0604}, mode_t{0664},
+                                                              mode_t{04750}, mode_t{02770})),
+                         [](const auto& p) {
+                             return std::string(std::get<0>(p.param) ? "Fast" : "Plain") + "_" +
+                                    modeName(std::get<1>(p.param));
+                         });
+
+// A user replacing a file that is not theirs (a writable file of root's) cannot give the new
+// file away: it becomes theirs, and the group bits, which would now serve another group, go.
+TEST(ReplacedTargetOfAnother, NoAccessForAGroupThatHadNone) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give the target to root and copy as another user";
+    }
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    writeFile(dir / "src", "new data");
+    ASSERT_EQ(::chmod((dir / "src").c_str(), 0644), 0);
+    writeFile(dir / "dst", "old data");
+    ASSERT_EQ(::chown((dir / "dst").c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod((dir / "dst").c_str(), 0666), 0);
+    const std::string source = dir / "src", target = dir / "dst";
+    EXPECT_EQ(runAsOrdinaryUser([&] {
+                  return platform::copyFile(source, target) == FileCopyResult::Copied ? 0 : 1;
+              }),
+              0);
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(modeName(st.st_mode & 07777), "0606");
+    EXPECT_EQ(readFile(target), "new data");
+}
+
 TEST(FileCopyTargets, NeverTruncatesItsOwnSource) {
     TempDir dir;
     writeFile(dir / "a", "precious");
@@ -190,10 +304,12 @@ TEST(FileCopyTargets, WritesThroughALink) {
     makeFolder(dir / "real");
     writeFile(dir / "src", "new");
     writeFile(dir / "real/file", "old");
+    ASSERT_EQ(::chmod((dir / "real/file").c_str(), 0600), 0);
     ASSERT_EQ(::symlink("real/file", (dir / "link").c_str()), 0);
     ASSERT_EQ(platform::copyFile(dir / "src", dir / "link"), FileCopyResult::Copied);
     EXPECT_TRUE(platform::isSymlink(dir / "link"));
     EXPECT_EQ(readFile(dir / "real/file"), "new");
+    EXPECT_EQ(modeOf(dir / "real/file"), 0600u);
     EXPECT_TRUE(leftovers(dir.path()).empty());
     EXPECT_TRUE(leftovers(dir / "real").empty());
 }

@@ -77,18 +77,19 @@ std::string temporaryName() {
 // A new, empty file in the target folder that no name points at yet, so that nothing is left
 // behind when the copy fails (or the program dies). Where the file system cannot make such a
 // file, a hidden temporary name stands in; `name` then holds it.
-UniqueFd createTemporary(int folderFd, std::string& name) {
+// The file gets `mode`, less the umask.
+UniqueFd createTemporary(int folderFd, std::string& name, mode_t mode) {
     name.clear();
     UniqueFd fd;
     if (fastPathsAllowed) {
-        fd.reset(::openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+        fd.reset(::openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
         if (fd.valid() || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
             return fd;
         }
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = temporaryName();
-        fd.reset(::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        fd.reset(::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
         if (fd.valid() || errno != EEXIST) {
             return fd;
         }
@@ -274,10 +275,10 @@ FileCopyResult copyData(int in, const struct stat& source, int out, dev_t target
     return copy.range(0, ToEndOfFile);
 }
 
-// The checks on an existing target, made before anything is written.
+// The checks on an existing target, made before anything is written. `target` receives the
+// file that an existing target names (through a link).
 FileCopyResult checkTarget(int folderFd, const std::string& name, const struct stat& source,
-                           bool& exists, bool& isLink) {
-    struct stat target {};
+                           bool& exists, bool& isLink, struct stat& target) {
     exists = false;
     isLink = false;
     if (name.empty()) {
@@ -317,14 +318,34 @@ std::string linkTarget(int folderFd, const std::string& name) {
     return result;
 }
 
-// Writes the open source into a temporary file of the target folder, then renames it over the
-// target name.
+// Gives the finished replacement the owner, group and permission bits of the file it replaces,
+// as writing into that file would have kept them. Where this process may not give the file
+// away, the bits that would now grant another owner or group access are left out; a file
+// system that keeps no owners or modes leaves the private mode of the temporary file.
+void takeOverOwnerAndMode(int fd, const struct stat& created, const struct stat& old) {
+    mode_t mode = old.st_mode & 07777;
+    if (created.st_uid != old.st_uid || created.st_gid != old.st_gid) {
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            mode &= ~S_ISUID; // never a set-user-ID file of another owner
+            if (created.st_gid != old.st_gid &&
+                ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+                mode &= ~(S_ISGID | S_IRWXG);
+            }
+        }
+    }
+    ::fchmod(fd, mode);
+}
+
 // Writes the open source into a temporary file of the target folder, which then takes the
-// target's name: a new name is linked, an existing target is replaced by a rename.
+// target's name: a new name is linked, an existing target (`old`, else null) is replaced by a
+// rename. A new file gets the source's permission bits less the umask; a replacement is
+// private while it is written and takes over the old file's owner and bits when complete.
 FileCopyResult writeTarget(int in, const struct stat& source, int folderFd, const std::string& name,
-                           bool targetExists) {
+                           const struct stat* old) {
+    const bool targetExists = old != nullptr;
     std::string temporary;
-    UniqueFd out = createTemporary(folderFd, temporary);
+    UniqueFd out = createTemporary(folderFd, temporary,
+                                   targetExists ? S_IRUSR | S_IWUSR : source.st_mode & 0777);
     if (!out.valid()) {
         return FileCopyResult::TargetNotCreated;
     }
@@ -332,6 +353,9 @@ FileCopyResult writeTarget(int in, const struct stat& source, int folderFd, cons
     FileCopyResult result = ::fstat(out.get(), &created) == 0
                                 ? copyData(in, source, out.get(), created.st_dev)
                                 : FileCopyResult::WriteFailed;
+    if (result == FileCopyResult::Copied && targetExists) {
+        takeOverOwnerAndMode(out.get(), created, *old);
+    }
     bool linked = false;
     if (result == FileCopyResult::Copied && temporary.empty()) {
         linked = !targetExists && linkUnnamed(out.get(), folderFd, name);
@@ -359,7 +383,9 @@ FileCopyResult writeTarget(int in, const struct stat& source, int folderFd, cons
 FileCopyResult copyOpenSource(int in, const struct stat& source, int targetFolderFd,
                               const std::string& targetName) {
     bool exists = false, isLink = false;
-    const FileCopyResult check = checkTarget(targetFolderFd, targetName, source, exists, isLink);
+    struct stat old {};
+    const FileCopyResult check =
+        checkTarget(targetFolderFd, targetName, source, exists, isLink, old);
     if (check != FileCopyResult::Copied) {
         return check;
     }
@@ -375,9 +401,9 @@ FileCopyResult copyOpenSource(int in, const struct stat& source, int targetFolde
         if (!folderFd.valid()) {
             return FileCopyResult::TargetNotCreated;
         }
-        return writeTarget(in, source, folderFd.get(), resolved.substr(slash + 1), true);
+        return writeTarget(in, source, folderFd.get(), resolved.substr(slash + 1), &old);
     }
-    return writeTarget(in, source, targetFolderFd, targetName, exists);
+    return writeTarget(in, source, targetFolderFd, targetName, exists ? &old : nullptr);
 }
 
 FileCopyResult copyTo(int sourceFolderFd, const std::string& sourceName, int targetFolderFd,
