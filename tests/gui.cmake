@@ -37,3 +37,15 @@ target_compile_definitions(tasklane_editor_e2e_tests PRIVATE
   TASKLANE_WINDOWS_MODULE="$<TARGET_FILE:tasklane-windows>"
   TASKLANE_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 add_dependencies(tasklane_editor_e2e_tests tasklane-windows tl_dragsource)
+
+# The program where the environment names a display it cannot use: headless runs, and the
+# display that works where one does.
+tasklane_test(tasklane_display_e2e_tests SOURCES
+  gui/test_unusabledisplay.cpp
+  process/childprocess.cpp
+  process/xserver.cpp
+  LIBS X11::X11
+)
+target_compile_definitions(tasklane_display_e2e_tests PRIVATE
+  TASKLANE_WINDOWS_MODULE="$<TARGET_FILE:tasklane-windows>")
+add_dependencies(tasklane_display_e2e_tests tasklane-windows)

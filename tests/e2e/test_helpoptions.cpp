@@ -40,9 +40,9 @@ class HelpOptions : public testing::Test {
         env["XDG_CONFIG_HOME"] = home / "config";
     }
 
-    // A display the program would try to use: the windows module beside it (when this build has
-    // one) and a window system named. The toolkit ends the program at once when it is loaded
-    // with a platform it does not have, so a start that creates the windows fails here.
+    // A display the program would look at: the windows module beside it (when this build has
+    // one) and a window system named. The platform named is not installed, so no window can
+    // appear whatever the start does.
     void withDisplay() {
         const std::string module = std::string(TASKLANE_TEST_HELPERS) + "/" + WindowsModuleName;
         if (fs::exists(module)) {

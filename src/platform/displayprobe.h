@@ -1,0 +1,11 @@
+#pragma once
+
+namespace platform {
+
+// True when the Wayland compositor a client of this process would use accepts a connection: the
+// socket WAYLAND_DISPLAY names ("wayland-0" when unset), inside XDG_RUNTIME_DIR unless the name
+// is an absolute path, or an open connection handed over in WAYLAND_SOCKET. The connection is
+// closed again at once.
+bool waylandDisplayAnswers();
+
+} // namespace platform
