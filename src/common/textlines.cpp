@@ -1,18 +1,54 @@
 #include "common/textlines.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// True when one of the eight bytes is below 14, the codes CR and LF belong to: a word without
+// one holds no line end and is passed over whole.
+bool hasByteBelow14(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highBits = 0x8080808080808080ULL;
+    return ((word - ones * 14) & ~word & highBits) != 0;
+}
+
+} // namespace
+
+std::size_t findLineEnd(std::string_view text, std::size_t from) {
+    const std::size_t n = text.size();
+    const char* data = text.data();
+    std::size_t i = from;
+    for (;;) {
+        std::uint64_t word;
+        while (i + sizeof word <= n) {
+            std::memcpy(&word, data + i, sizeof word);
+            if (hasByteBelow14(word)) {
+                break;
+            }
+            i += sizeof word;
+        }
+        const std::size_t stop = std::min(n, i + sizeof word);
+        for (; i < stop; ++i) {
+            if (data[i] == '\r' || data[i] == '\n') {
+                return i;
+            }
+        }
+        if (i >= n) {
+            return n;
+        }
+    }
+}
 
 bool LineCursor::next(std::string_view& line) {
     const std::size_t n = text_.size();
     if (pos_ >= n) {
         return false;
     }
-    const char* begin = text_.data() + pos_;
-    std::size_t i = pos_;
-    while (i < n && text_[i] != '\r' && text_[i] != '\n') {
-        ++i;
-    }
-    line = std::string_view(begin, i - pos_);
+    std::size_t i = findLineEnd(text_, pos_);
+    line = text_.substr(pos_, i - pos_);
     if (i < n) {
         i += (text_[i] == '\r' && i + 1 < n && text_[i + 1] == '\n') ? 2 : 1;
     }
@@ -62,7 +98,7 @@ static bool isControlOrBlank(char c) {
     return static_cast<unsigned char>(c) <= 32;
 }
 
-std::string trimControl(std::string_view text) {
+std::string_view trimControlView(std::string_view text) {
     std::size_t first = 0;
     std::size_t last = text.size();
     while (first < last && isControlOrBlank(text[first])) {
@@ -71,7 +107,11 @@ std::string trimControl(std::string_view text) {
     while (last > first && isControlOrBlank(text[last - 1])) {
         --last;
     }
-    return std::string(text.substr(first, last - first));
+    return text.substr(first, last - first);
+}
+
+std::string trimControl(std::string_view text) {
+    return std::string(trimControlView(text));
 }
 
 static char upperAscii(char c) {

@@ -4,6 +4,9 @@
 #include <string_view>
 #include <vector>
 
+// The position of the first CR or LF in `text` at or after `from`; text.size() when none.
+std::size_t findLineEnd(std::string_view text, std::size_t from);
+
 // Walks the lines of a text one at a time, ending them at CR LF, a lone CR and a lone LF, so a
 // reader needs no memory per line. A last line without a line end counts.
 class LineCursor {
@@ -29,6 +32,7 @@ std::string joinLinesCrLf(const std::vector<std::string>& lines);
 
 // Removes leading and trailing characters of code 32 or below.
 std::string trimControl(std::string_view text);
+std::string_view trimControlView(std::string_view text);
 // Upper- and lower-casing of the ASCII letters only.
 std::string asciiUpper(std::string_view text);
 std::string asciiLower(std::string_view text);

@@ -8,6 +8,7 @@
 #include "platform/desktop.h"
 #include "platform/environment.h"
 #include "platform/filecopy.h"
+#include "platform/filereader.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/process.h"

@@ -234,17 +234,17 @@ void Execute(BatchDocument& batch, const std::string& ScriptPath) {
         for (std::size_t i = 0; i < rows; ++i) {
             // Rows are read when the run reaches them: the editor may change them meanwhile, and
             // a row removed during the run ends it (at() raises).
-            const TBatchItem item = batch.at(i);
-            if (!item.Enabled) {
+            if (!batch.at(i).Enabled) {
                 advanceGauge();
                 continue;
             }
-            const int delay = delayOf(item.Delay);
+            const std::string delayText = batch.at(i).Delay;
+            const int delay = delayOf(delayText);
             if (StopRequested) {
                 break;
             }
             if (delay > 0) {
-                AddStatus("Halting execution for " + item.Delay + " msec...");
+                AddStatus("Halting execution for " + delayText + " msec...");
                 WaitWithMessages(static_cast<std::uint32_t>(delay));
             }
             if (StopRequested) {

@@ -13,12 +13,23 @@ bool isScriptHeader(std::string_view line) {
 namespace {
 
 // A command word counts only when a blank or the end of the line follows it, so a program
-// named "copyall.sh" stays a "Run" item.
-bool startsWithCommandWord(std::string_view upper, std::string_view word) {
-    if (upper.size() < word.size() || upper.substr(0, word.size()) != word) {
+// named "copyall.sh" stays a "Run" item. ASCII letter case is ignored.
+bool startsWithCommandWord(std::string_view text, std::string_view upperWord) {
+    if (text.size() < upperWord.size() ||
+        !equalsIgnoreAsciiCase(text.substr(0, upperWord.size()), upperWord)) {
         return false;
     }
-    return upper.size() == word.size() || static_cast<unsigned char>(upper[word.size()]) <= 32;
+    return text.size() == upperWord.size() ||
+           static_cast<unsigned char>(text[upperWord.size()]) <= 32;
+}
+
+const CommandWord* commandAtStart(std::string_view text) {
+    for (const auto& command : CommandWords) {
+        if (!command.recognised.empty() && startsWithCommandWord(text, command.recognised)) {
+            return &command;
+        }
+    }
+    return nullptr;
 }
 
 void applyOlderLayout(OlderLayout layout, std::string& filename, std::string& parameter) {
@@ -42,33 +53,29 @@ void applyOlderLayout(OlderLayout layout, std::string& filename, std::string& pa
     }
 }
 
-// Fills an item from its eight lines; false for a group whose first line is blank.
+// Fills an item from its eight lines; false for a group whose first line is blank. Each field
+// is copied once, straight from the file's text.
 bool parseItem(const std::string_view* lines, TBatchItem& item) {
-    std::string t = trimControl(lines[0]);
-    if (t.empty()) {
+    std::string_view first = trimControlView(lines[0]);
+    if (first.empty()) {
         return false;
     }
-    item.Enabled = t.front() != ';';
+    item.Enabled = first.front() != ';';
     if (!item.Enabled) {
-        t.erase(0, 1);
+        first.remove_prefix(1);
     }
-    std::string parameter(lines[2]);
-    item.Command = "Run";
-    item.Filename = t;
-    const std::string upper = asciiUpper(t);
-    for (const auto& command : CommandWords) {
-        if (command.recognised.empty() || !startsWithCommandWord(upper, command.recognised)) {
-            continue;
-        }
-        item.Command = std::string(command.word);
-        item.Filename = trimControl(std::string_view(t).substr(command.recognised.size()));
+    item.Parameter = lines[2];
+    if (const CommandWord* command = commandAtStart(first)) {
+        item.Command = command->word;
+        item.Filename = trimControlView(first.substr(command->recognised.size()));
         if (item.Filename.empty()) {
-            applyOlderLayout(command.olderLayout, item.Filename, parameter);
+            applyOlderLayout(command->olderLayout, item.Filename, item.Parameter);
         }
-        break;
+    } else {
+        item.Command = "Run";
+        item.Filename = first;
     }
     item.WorkingDir = lines[1];
-    item.Parameter = std::move(parameter);
     item.Delay = lines[3];
     item.Max = lines[4];
     item.Min = lines[5];
@@ -91,35 +98,102 @@ void appendLine(std::string& text, std::string_view line) {
     text += "\r\n";
 }
 
-// Reads the next whole group of an item's lines; false when fewer remain.
-bool nextGroup(LineCursor& cursor, std::array<std::string_view, LinesPerItem>& group) {
-    for (auto& line : group) {
-        if (!cursor.next(line)) {
-            return false;
+// The lines of a script file, read in pieces: only the lines being looked at are in memory, so
+// a large script needs memory for its items, not for its text.
+class ScriptLines {
+  public:
+    explicit ScriptLines(platform::FileReader& file) : file_(file) {}
+
+    // Views of the next `count` lines, valid until the next call; fewer only at the end of the
+    // file. A read error raises ReadError.
+    std::size_t next(std::string_view* lines, std::size_t count) {
+        for (;;) {
+            std::size_t found = 0;
+            std::size_t pos = start_;
+            while (found < count && completeLine(pos, lines[found])) {
+                ++found;
+            }
+            if (found == count || atEnd_) {
+                start_ = pos;
+                return found;
+            }
+            readMore();
         }
     }
-    return true;
-}
+
+    struct ReadError {
+        int error;
+    };
+
+  private:
+    // The line starting at `pos`, when its end is in the buffer (or the file has ended);
+    // `pos` then moves past its line end.
+    bool completeLine(std::size_t& pos, std::string_view& line) const {
+        const std::size_t n = buffer_.size();
+        if (pos >= n) {
+            return false;
+        }
+        const char* text = buffer_.data();
+        std::size_t i = findLineEnd(buffer_, pos);
+        // A CR as the last byte read may be the first half of CR LF.
+        if (i == n ? !atEnd_ : (text[i] == '\r' && i + 1 == n && !atEnd_)) {
+            return false;
+        }
+        line = std::string_view(text + pos, i - pos);
+        if (i < n) {
+            i += (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ? 2 : 1;
+        }
+        pos = i;
+        return true;
+    }
+
+    void readMore() {
+        buffer_.erase(0, start_);
+        start_ = 0;
+        const long long n = file_.appendTo(buffer_, std::max(PieceSize, buffer_.size()));
+        if (n < 0) {
+            throw ReadError{static_cast<int>(-n)};
+        }
+        atEnd_ = n == 0;
+    }
+
+    static constexpr std::size_t PieceSize = 256 * 1024;
+    platform::FileReader& file_;
+    std::string buffer_;
+    std::size_t start_ = 0;
+    bool atEnd_ = false;
+};
 
 bool isBlank(std::string_view line) {
     return std::all_of(line.begin(), line.end(),
                        [](char c) { return static_cast<unsigned char>(c) <= 32; });
 }
 
-// The items of the lines after the header. The items are counted first so the batch is
-// allocated once, at its size: a file of blank lines costs no memory per line or group.
-TBatch parseScriptBody(const LineCursor& body) {
+// The lines after the header: true when the header is there.
+bool skipHeader(ScriptLines& lines) {
+    std::string_view header;
+    return lines.next(&header, 1) == 1 && isScriptHeader(header);
+}
+
+// The number of items a script holds, so that its batch is allocated once, at its size: a
+// script of blank lines then costs no memory per line or group.
+std::size_t countItems(ScriptLines& lines) {
     std::size_t count = 0;
     std::array<std::string_view, LinesPerItem> group;
-    for (LineCursor cursor = body; nextGroup(cursor, group);) {
+    while (lines.next(group.data(), group.size()) == group.size()) {
         count += isBlank(group[0]) ? 0 : 1;
     }
+    return count;
+}
+
+TBatch parseItems(ScriptLines& lines, std::size_t count) {
     TBatch batch;
     batch.reserve(count);
-    for (LineCursor cursor = body; nextGroup(cursor, group);) {
-        TBatchItem item;
-        if (parseItem(group.data(), item)) {
-            batch.push_back(std::move(item));
+    std::array<std::string_view, LinesPerItem> group;
+    while (lines.next(group.data(), group.size()) == group.size()) {
+        batch.emplace_back();
+        if (!parseItem(group.data(), batch.back())) {
+            batch.pop_back();
         }
     }
     return batch;
@@ -143,17 +217,29 @@ TBatch parseScriptLines(const std::vector<std::string_view>& lines) {
 }
 
 ScriptLoadResult readScriptFile(const std::string& path, TBatch& batch) {
-    std::string text;
-    if (platform::readWholeFile(path, text) != 0) {
+    platform::FileReader file;
+    if (file.open(path) != 0) {
         return ScriptLoadResult::Unreadable;
     }
-    LineCursor cursor(text);
-    std::string_view header;
-    if (!cursor.next(header) || !isScriptHeader(header)) {
-        return ScriptLoadResult::NotAScript;
+    try {
+        // Read twice: once to count the items, once to fill them in.
+        ScriptLines counting(file);
+        if (!skipHeader(counting)) {
+            return ScriptLoadResult::NotAScript;
+        }
+        const std::size_t count = countItems(counting);
+        if (file.rewind() != 0) {
+            return ScriptLoadResult::Unreadable;
+        }
+        ScriptLines reading(file);
+        if (!skipHeader(reading)) {
+            return ScriptLoadResult::NotAScript; // changed between the two reads
+        }
+        batch = parseItems(reading, count);
+        return ScriptLoadResult::Loaded;
+    } catch (const ScriptLines::ReadError&) {
+        return ScriptLoadResult::Unreadable;
     }
-    batch = parseScriptBody(cursor);
-    return ScriptLoadResult::Loaded;
 }
 
 std::string scriptText(const TBatch& batch) {

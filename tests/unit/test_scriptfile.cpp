@@ -278,6 +278,43 @@ TEST_F(ScriptDocument, NulBytesAndHugeLinesInsideItemsAreKept) {
     EXPECT_EQ(batch.items()[0].Parameter, withNul);
 }
 
+// A script is read in pieces of 256 KiB: a line end that falls on the edge of a piece, CR LF
+// split across two pieces included, ends exactly one line.
+struct PieceEdgeCase {
+    std::size_t firstLineLength; // the line end starts at 14 + this
+    const char* lineEnd;
+};
+class PieceEdge : public ScriptDocument, public testing::WithParamInterface<PieceEdgeCase> {};
+
+TEST_P(PieceEdge, EndsOneLine) {
+    const std::string end = GetParam().lineEnd;
+    const std::string name(GetParam().firstLineLength, 'n');
+    std::string text = "Tasklane 3.0\r\n";
+    for (const auto& line :
+         {name, std::string("w"), std::string("p"), std::string("0"), std::string(), std::string(),
+          std::string(), std::string("Normal"), std::string("MakeDir /tmp/b"), std::string("w2"),
+          std::string(), std::string("0"), std::string(), std::string(), std::string(),
+          std::string("Idle")}) {
+        text += line + end;
+    }
+    writeFile(dir / "edge.tln", text);
+    EXPECT_TRUE(load(dir / "edge.tln").empty());
+    ASSERT_EQ(batch.items().size(), 2u);
+    EXPECT_EQ(batch.items()[0].Filename, name);
+    EXPECT_EQ(batch.items()[0].WorkingDir, "w");
+    EXPECT_EQ(batch.items()[0].Parameter, "p");
+    EXPECT_EQ(batch.items()[1].Filename, "/tmp/b");
+    EXPECT_EQ(batch.items()[1].WorkingDir, "w2");
+    EXPECT_EQ(batch.items()[1].Priority, "Idle");
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, PieceEdge,
+                         testing::Values(PieceEdgeCase{262128, "\r\n"},
+                                         PieceEdgeCase{262129, "\r\n"},
+                                         PieceEdgeCase{262130, "\r\n"}, PieceEdgeCase{262129, "\r"},
+                                         PieceEdgeCase{262130, "\r"}, PieceEdgeCase{262129, "\n"},
+                                         PieceEdgeCase{262130, "\n"}));
+
 TEST_F(ScriptDocument, UnreadableForAnOrdinaryUser) {
     writeFile(dir / "private.tln", "Tasklane 3.0\r\n");
     // Root's file is private; an ordinary user running the suite takes the right from itself.

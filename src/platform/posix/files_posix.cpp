@@ -1,7 +1,9 @@
+#include "platform/filereader.h"
 #include "platform/files.h"
 
 #include "platform/posix/unique_fd.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <dirent.h>
@@ -48,44 +50,22 @@ std::string resolvedPath(const std::string& path) {
 
 int readWholeFile(const std::string& path, std::string& contents) {
     contents.clear();
-    // Not blocking on open: a pipe with no writer would wait for one forever.
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd.valid()) {
-        return errno;
+    FileReader file;
+    if (const int error = file.open(path)) {
+        return error;
     }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        return errno;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        return EISDIR;
-    }
-    // Pipes and devices may never end (/dev/zero); only files are read, and only up to the limit.
-    if (!S_ISREG(st.st_mode)) {
-        return EINVAL;
-    }
-    if (static_cast<std::uint64_t>(st.st_size) > MaximumReadSize) {
-        return EFBIG;
-    }
-    contents.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
+    contents.reserve(static_cast<std::size_t>(file.sizeAtOpen()));
     for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        // One byte more than expected finds the end (or a file that grew) in the same read.
+        const std::size_t want = std::max<std::size_t>(
+            65536, static_cast<std::size_t>(file.sizeAtOpen()) - contents.size() + 1);
+        const long long n = file.appendTo(contents, want);
         if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            const int error = errno;
             contents.clear();
-            return error;
+            return static_cast<int>(-n);
         }
         if (n == 0) {
             return 0;
-        }
-        contents.append(buffer, static_cast<std::size_t>(n));
-        if (contents.size() > MaximumReadSize) { // a file that grew while it was read
-            contents.clear();
-            return EFBIG;
         }
     }
 }
