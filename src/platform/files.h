@@ -52,6 +52,16 @@ class Directory {
     static Directory open(const std::string& path, bool followLink = true);
     // Opens a subfolder of this one by name, never through a link.
     Directory openChild(const std::string& name) const;
+    // Opens the folder that holds this one (its ".."), to walk back up without keeping every
+    // folder of a deep walk open.
+    Directory openParent() const;
+
+    // Which folder this is, whatever its path: equal only for the same folder.
+    struct Identity {
+        std::uint64_t device = 0, inode = 0;
+        bool operator==(const Identity&) const = default;
+    };
+    Identity identity() const;
 
     bool isOpen() const { return fd_ >= 0; }
     int fd() const { return fd_; }

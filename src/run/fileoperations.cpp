@@ -5,6 +5,7 @@
 #include "common/utilities.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -70,35 +71,82 @@ bool logDeletion(const std::string& path) {
     return false;
 }
 
-// Empties and removes the subfolder `name` of `parent`, never following a link.
-bool deleteSubtree(const platform::Directory& parent, const std::string& name);
+// One folder of a tree being deleted: its name in the folder above, the entries still to
+// delete and, while it is among the deepest ones, the open folder itself.
+struct TreeLevel {
+    std::string name;
+    platform::Directory folder;
+    platform::Directory::Identity identity;
+    std::vector<platform::DirEntry> entries; // last first
+    bool listed = false;
+    bool ok = true; // false once an entry stayed
+};
 
-// Removes everything inside `folder`; false when any entry stayed.
-bool deleteContents(const platform::Directory& folder) {
-    if (!folder.makeWritable()) {
-        return false;
-    }
-    std::vector<platform::DirEntry> entries;
-    if (!folder.entries(entries)) {
-        return false;
-    }
-    bool ok = true;
-    for (const auto& entry : entries) {
-        if (entry.type == platform::EntryType::Directory) {
-            ok = deleteSubtree(folder, entry.name) && ok;
-        } else {
-            ok = folder.makeEntryWritable(entry.name) && folder.removeEntry(entry.name) && ok;
-        }
-    }
-    return ok;
-}
+// Folders a deletion keeps open at once, far below any limit of open files: deeper in the tree
+// the highest ones are closed, and reopened through ".." on the way back.
+constexpr std::size_t OpenTreeLevels = 16;
 
+// Empties and removes the subfolder `name` of `parent`, never following a link. The tree may
+// be of any depth: the walk keeps its place in a list, not in open folders. An entry that
+// cannot be removed leaves its folders in place; everything else goes.
 bool deleteSubtree(const platform::Directory& parent, const std::string& name) {
-    const platform::Directory folder = parent.openChild(name);
-    if (!folder.isOpen() || !deleteContents(folder)) {
+    std::vector<TreeLevel> levels;
+    std::size_t lowestOpen = 0; // the open folders are levels[lowestOpen..]
+    const auto enter = [&](const std::string& childName, platform::Directory folder) {
+        const auto identity = folder.identity();
+        levels.push_back(TreeLevel{childName, std::move(folder), identity, {}, false, true});
+        if (levels.size() - lowestOpen > OpenTreeLevels) {
+            levels[lowestOpen++].folder = platform::Directory();
+        }
+    };
+    platform::Directory top = parent.openChild(name);
+    if (!top.isOpen()) {
         return false;
     }
-    return parent.removeSubfolder(name);
+    enter(name, std::move(top));
+    for (;;) {
+        TreeLevel& level = levels.back();
+        if (!level.listed) {
+            level.listed = true;
+            if (!level.folder.makeWritable() || !level.folder.entries(level.entries)) {
+                level.ok = false;
+                level.entries.clear();
+            }
+            std::reverse(level.entries.begin(), level.entries.end());
+        }
+        if (!level.entries.empty()) {
+            const platform::DirEntry entry = std::move(level.entries.back());
+            level.entries.pop_back();
+            if (entry.type != platform::EntryType::Directory) {
+                level.ok = level.folder.makeEntryWritable(entry.name) &&
+                           level.folder.removeEntry(entry.name) && level.ok;
+                continue;
+            }
+            platform::Directory child = level.folder.openChild(entry.name);
+            if (!child.isOpen()) {
+                level.ok = false;
+                continue;
+            }
+            enter(entry.name, std::move(child)); // `level` is not used after this
+            continue;
+        }
+        // Everything inside is gone (or stayed): the folder itself is removed from the one above.
+        const TreeLevel done = std::move(levels.back());
+        levels.pop_back();
+        if (levels.empty()) {
+            return done.ok && parent.removeSubfolder(done.name);
+        }
+        TreeLevel& above = levels.back();
+        if (!above.folder.isOpen()) {
+            above.folder = done.folder.openParent();
+            // A tree moved during the walk could lead ".." elsewhere: nothing more is deleted.
+            if (!above.folder.isOpen() || above.folder.identity() != above.identity) {
+                return false;
+            }
+            lowestOpen = levels.size() - 1;
+        }
+        above.ok = done.ok && above.folder.removeSubfolder(done.name) && above.ok;
+    }
 }
 
 } // namespace

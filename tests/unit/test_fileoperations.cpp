@@ -4,9 +4,12 @@
 #include "support/tempdir.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -199,6 +202,80 @@ TEST(DelTreeCommand, ALockedBranchStaysAndEverythingElseGoes) {
     EXPECT_FALSE(fs::exists(dir / "t/a"));
     EXPECT_FALSE(fs::exists(dir / "t/free"));
 }
+
+// Builds a chain of `depth` folders named "d" below `root`, through file descriptors since its
+// path is far longer than any the system accepts. Every level holds a file; every 250th level
+// also a side chain "e" of 40 folders, which the walk meets before or after the deep one; the
+// bottom holds a link out of the tree and is read-only. True when all of it was made.
+bool makeDeepTree(const std::string& root, int depth, const std::string& outside) {
+    int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    auto descend = [&](const char* name) {
+        const int next = ::mkdirat(fd, name, 0755) == 0
+                             ? ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                             : -1;
+        ::close(fd);
+        fd = next;
+        return fd >= 0;
+    };
+    for (int level = 0; level < depth && fd >= 0; ++level) {
+        const int file = ::openat(fd, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0444);
+        ::close(file);
+        if (file < 0) {
+            break;
+        }
+        if (level % 250 == 0) {
+            const int back = ::dup(fd);
+            for (int side = 0; side < 40 && descend(side == 0 ? "e" : "d");) {
+                ++side;
+            }
+            ::close(fd);
+            fd = back;
+        }
+        descend("d");
+    }
+    const bool made = fd >= 0 && ::symlinkat(outside.c_str(), fd, "link") == 0 &&
+                      ::symlinkat(".", fd, "self") == 0 && ::fchmod(fd, 0555) == 0;
+    ::close(fd);
+    return made;
+}
+
+struct DeepCase {
+    const char* name;
+    int depth;
+    rlim_t openFiles;
+};
+
+class DeepTree : public testing::TestWithParam<DeepCase> {};
+
+// A tree far deeper than the number of files a process may open is deleted whole, as "rm -rf"
+// deletes it, and the links inside are removed, never followed. The deletion runs in a child
+// with the lowered limit.
+TEST_P(DeepTree, IsDeletedWithFewOpenFiles) {
+    const DeepCase& c = GetParam();
+    TempDir dir, outside;
+    writeFile(outside / "precious.txt", "keep");
+    ASSERT_TRUE(fs::create_directory(dir / "t"));
+    ASSERT_TRUE(makeDeepTree(dir / "t", c.depth, outside / "precious.txt"));
+
+    const std::string tree = dir / "t";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = c.openFiles;
+        ::_exit(::setrlimit(RLIMIT_NOFILE, &limit) != 0 ? 2 : DeleteFolderTree(tree) ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(fs::exists(dir / "t"));
+    EXPECT_EQ(readFile(outside / "precious.txt"), "keep");
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, DeepTree,
+                         testing::Values(DeepCase{"ThreeThousandLevels", 3000, 1024},
+                                         DeepCase{"ThirtyTwoOpenFiles", 600, 32}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // ---- Rename and MakeDir ------------------------------------------------------------------
 

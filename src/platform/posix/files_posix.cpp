@@ -179,6 +179,19 @@ Directory Directory::openChild(const std::string& name) const {
     return fd >= 0 ? Directory(fd, 0) : Directory(-1, errno);
 }
 
+Directory Directory::openParent() const {
+    const int fd = ::openat(fd_, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    return fd >= 0 ? Directory(fd, 0) : Directory(-1, errno);
+}
+
+Directory::Identity Directory::identity() const {
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+        return {};
+    }
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 static EntryType typeOf(unsigned char dType, int dirFd, const char* name) {
     switch (dType) {
     case DT_REG:
