@@ -4,6 +4,7 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <utility>
 
 namespace {
 
@@ -113,14 +114,8 @@ std::optional<std::string> IniFile::readString(const std::string& section,
     return std::string(value);
 }
 
-bool IniFile::writeString(const std::string& section, const std::string& key,
-                          const std::string& value) {
-    load();
-    // A line end inside a value would start new lines (and could forge keys of its own).
-    if (unreadable_ || hasLineEnd(section) || hasLineEnd(key) || hasLineEnd(value)) {
-        return false;
-    }
-    std::vector<std::string> lines = lines_;
+void IniFile::setKey(std::vector<std::string>& lines, const std::string& section,
+                     const std::string& key, const std::string& value) {
     const Place place = locate(lines, section, key);
     const std::string entry = key + "=" + value;
     if (place.keyLine) {
@@ -134,9 +129,43 @@ bool IniFile::writeString(const std::string& section, const std::string& key,
         lines.push_back("[" + section + "]");
         lines.push_back(entry);
     }
+}
+
+bool IniFile::writeString(const std::string& section, const std::string& key,
+                          const std::string& value) {
+    load();
+    // A line end inside a value would start new lines (and could forge keys of its own).
+    if (unreadable_ || hasLineEnd(section) || hasLineEnd(key) || hasLineEnd(value)) {
+        return false;
+    }
+    if (holding_) {
+        setKey(lines_, section, key, value);
+        held_ = true;
+        return true;
+    }
+    std::vector<std::string> lines = lines_;
+    setKey(lines, section, key, value);
     if (platform::replaceFileAtomically(path_, joinLinesCrLf(lines)) != 0) {
         return false;
     }
     lines_ = std::move(lines);
+    return true;
+}
+
+void IniFile::holdWrites() {
+    holding_ = true;
+}
+
+bool IniFile::commitWrites() {
+    const bool changed = std::exchange(held_, false);
+    holding_ = false;
+    if (!changed) {
+        return true;
+    }
+    if (platform::replaceFileAtomically(path_, joinLinesCrLf(lines_)) != 0) {
+        loaded_ = false; // read the file again: what it holds is what counts
+        lines_.clear();
+        return false;
+    }
     return true;
 }

@@ -17,11 +17,22 @@ class IniFile {
     // be read, or the text holds a line end.
     bool writeString(const std::string& section, const std::string& key, const std::string& value);
 
+    // Writes from here to commitWrites() change the lines in memory only; commitWrites() then
+    // replaces the file once, with all of them. False when that fails: the file is untouched
+    // and the writes are forgotten.
+    void holdWrites();
+    bool commitWrites();
+
   private:
     void load() const;
+    // Sets one key in `lines`.
+    static void setKey(std::vector<std::string>& lines, const std::string& section,
+                       const std::string& key, const std::string& value);
 
     std::string path_;
     mutable std::vector<std::string> lines_;
     mutable bool loaded_ = false;
     mutable bool unreadable_ = false;
+    bool holding_ = false;
+    bool held_ = false; // a held write changed the lines
 };

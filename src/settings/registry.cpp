@@ -104,19 +104,14 @@ void Reg_LoadConfig() {
     Config.ProgressTop = readInt("Form", "ProgressTop", -1);
 }
 
-bool Reg_SaveConfig(const EditorPlace& editor) {
-    if (!settings) {
-        return false;
-    }
-    try {
-        MakeDirTree(platform::folderPart(settings->path()));
-    } catch (const MakeDirError&) {
-        return false;
-    }
+namespace {
+
+// Every key of a save; false at the first key that could not be set.
+bool writeConfigKeys(IniFile& file, const EditorPlace& editor) {
     const auto now = platform::localTimeNow();
     const std::string version = VersionInfo.ProductName + " " + VersionInfo.ProductVersion + " - " +
                                 VersionInfo.FileVersion;
-    KeyWriter w(*settings);
+    KeyWriter w(file);
     w.text("Information", "Version", version)
         .number("Information", "VersionNumber", 400)
         .text("Information", "GetTasklaneAt", HomePageAddress)
@@ -147,6 +142,23 @@ bool Reg_SaveConfig(const EditorPlace& editor) {
         w.text("Recent Files", std::to_string(i), editor.RecentFiles[i]);
     }
     return w.ok();
+}
+
+} // namespace
+
+bool Reg_SaveConfig(const EditorPlace& editor) {
+    if (!settings) {
+        return false;
+    }
+    try {
+        MakeDirTree(platform::folderPart(settings->path()));
+    } catch (const MakeDirError&) {
+        return false;
+    }
+    // One replacement of the file for the whole save, not one per key.
+    settings->holdWrites();
+    const bool written = writeConfigKeys(*settings, editor);
+    return settings->commitWrites() && written;
 }
 
 void Reg_Close() {

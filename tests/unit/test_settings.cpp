@@ -10,6 +10,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 
 #include <algorithm>
 #include <climits>
@@ -471,6 +472,35 @@ TEST_F(SettingsStore, LineBreakInARecentFileCannotForgeKeys) {
     EXPECT_EQ(valueIn(text, "Options", "ShowSplash"), "1");
     EXPECT_EQ(text.find("ShowSplash=0"), std::string::npos);
     EXPECT_THAT(messages.boxes, IsEmpty());
+}
+
+// A save replaces the settings file once, however many keys it writes: the editor saves at
+// every close. The folder is watched for files renamed into it.
+TEST_F(SettingsStore, ASaveReplacesTheFileOnce) {
+    open();
+    EditorPlace editor;
+    editor.RecentFiles = {"/a.tln", "/b.tln", "/c.tln"};
+    editor.ColumnWidths = {100, 80, 80, 80, 80, 80, 80, 80, 80};
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_MOVED_TO | IN_CREATE), 0);
+    ASSERT_TRUE(Reg_SaveConfig(editor));
+    int replacements = 0;
+    alignas(inotify_event) char buffer[65536];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if ((event->mask & IN_MOVED_TO) != 0 && std::string(event->name) == "Tasklane.ini") {
+                ++replacements;
+            }
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(replacements, 1);
+    const std::string text = readFile(iniPath());
+    EXPECT_EQ(valueIn(text, "Recent Files", "2"), "/c.tln");
+    EXPECT_EQ(valueIn(text, "Form", "Column8"), "80");
 }
 
 // Builds the folders the ordinary-user cases share: a program folder the child cannot write
