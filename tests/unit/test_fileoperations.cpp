@@ -2,6 +2,7 @@
 #include "support/ordinaryuser.h"
 #include "support/recordingsinks.h"
 #include "support/tempdir.h"
+#include "support/throwawayroot.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -182,7 +183,28 @@ TEST(DelTreeCommand, MissingOrEmptyNamesFail) {
     TempDir dir;
     EXPECT_FALSE(DeleteFolderTree(dir / "missing"));
     EXPECT_FALSE(DeleteFolderTree(""));
-    EXPECT_FALSE(DeleteFolderTree("/"));
+}
+
+// The deleter itself never empties the root folder, however it is written. Run in a throw-away
+// root, so a regression could only wipe that.
+TEST(DelTreeCommand, TheRootIsNeverEmptied) {
+    const auto report = runInThrowAwayRoot([] {
+        std::filesystem::create_directory("/sub");
+        writeFile("/keep.txt", "x");
+        writeFile("/sub/keep.txt", "x");
+        std::string text;
+        for (const char* root : {"/", "//", "/.", "/sub/..", "/./"}) {
+            text += std::string(root) + (DeleteFolderTree(root) ? " deleted" : " refused") + "\n";
+        }
+        const bool kept =
+            std::filesystem::exists("/keep.txt") && std::filesystem::exists("/sub/keep.txt");
+        return text + (kept ? "everything kept" : "files lost");
+    });
+    if (!report) {
+        GTEST_SKIP() << "no private mount namespace here for a throw-away root folder";
+    }
+    EXPECT_EQ(*report, "/ refused\n// refused\n/. refused\n/sub/.. refused\n/./ refused\n"
+                       "everything kept");
 }
 
 TEST(DelTreeCommand, ALockedBranchStaysAndEverythingElseGoes) {
