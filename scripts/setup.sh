@@ -10,6 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdg-utils libfile-mimeinfo-perl shared-mime-info xclip openbox desktop-file-utils dex libglib2.0-bin
   xdotool util-linux hyperfine
+  sway wl-clipboard
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -8,6 +8,7 @@ tasklane_test(tasklane_process_tests SOURCES
   process/scriptrun.cpp
   process/test_clipboard.cpp
   process/test_processitems_e2e.cpp
+  process/test_waylandclipboard.cpp
   LIBS X11::X11
 )
 add_dependencies(tasklane_process_tests tl_waiter tl_xwindow tasklane-clipboard)

@@ -14,6 +14,7 @@ bool TClipboard::setText(const std::string& text, std::string& error) {
         error = std::string("Clipboard Error - ") + platform::clipboardHolderName() +
                 " is missing beside the program!";
         return false;
+    case platform::ClipboardResult::ToolMissing:
     case platform::ClipboardResult::Failed:
         break;
     }

@@ -1,7 +1,9 @@
 #include "platform/clipboardholder.h"
 
 #include "platform/environment.h"
+#include "platform/posix/detached_posix.h"
 #include "platform/posix/unique_fd.h"
+#include "platform/posix/wayland_posix.h"
 
 #include <cerrno>
 #include <csignal>
@@ -16,45 +18,8 @@ namespace platform {
 
 namespace {
 
-// The descriptor on which the holder reads the text and answers, as it expects it.
-constexpr int HolderChannelFd = 3;
 // How long the holder may take to connect and take the clipboard.
 constexpr int HolderAnswerTimeoutMs = 10000;
-
-// Moves a descriptor above the standard ones and the channel number, so that the child's dup2
-// calls never meet it.
-UniqueFd lifted(int fd) {
-    UniqueFd original(fd);
-    return UniqueFd(::fcntl(original.get(), F_DUPFD_CLOEXEC, 10));
-}
-
-// In the child between fork and exec: only async-signal-safe calls.
-[[noreturn]] void becomeHolder(const char* program, int channel, int devNull) {
-    sigset_t all;
-    ::sigemptyset(&all);
-    ::sigprocmask(SIG_SETMASK, &all, nullptr);
-    struct sigaction plain {};
-    plain.sa_handler = SIG_DFL;
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD, SIGQUIT}) {
-        ::sigaction(signal, &plain, nullptr);
-    }
-    // Its own session: no terminal's Ctrl+C or hang-up reaches it, and it outlives us.
-    ::setsid();
-    const pid_t holder = ::fork();
-    if (holder != 0) {
-        ::_exit(holder < 0 ? 1 : 0); // the holder is adopted by the system, never our zombie
-    }
-    // Standard streams on /dev/null: whoever waits for our output is not held by the holder.
-    ::dup2(devNull, STDIN_FILENO);
-    ::dup2(devNull, STDOUT_FILENO);
-    ::dup2(devNull, STDERR_FILENO);
-    ::dup2(channel, HolderChannelFd);
-    // Nothing else of ours stays open in it, such as a pipe someone reads our output from.
-    ::close_range(HolderChannelFd + 1, ~0U, 0);
-    char* const argv[] = {const_cast<char*>(program), nullptr};
-    ::execv(program, argv);
-    ::_exit(127);
-}
 
 bool sendAll(int fd, const std::string& text) {
     std::size_t sent = 0;
@@ -105,6 +70,9 @@ const char* clipboardHolderName() {
 }
 
 ClipboardResult putTextOnClipboard(const std::string& text, std::string& detail) {
+    if (waylandDisplayUsable()) {
+        return copyToWaylandClipboard(text, detail);
+    }
     const auto display = environmentVariable("DISPLAY");
     if (!display || display->empty()) {
         return ClipboardResult::NoDisplay;
@@ -119,25 +87,13 @@ ClipboardResult putTextOnClipboard(const std::string& text, std::string& detail)
         detail = std::strerror(errno);
         return ClipboardResult::Failed;
     }
-    UniqueFd ours = lifted(pair[0]);
-    UniqueFd theirs = lifted(pair[1]);
-    UniqueFd devNull = lifted(::open("/dev/null", O_RDWR | O_CLOEXEC));
-    if (!ours.valid() || !theirs.valid() || !devNull.valid()) {
-        detail = std::strerror(errno);
+    const UniqueFd ours(pair[0]);
+    UniqueFd theirs(pair[1]);
+    // The holder reads the text and answers on its descriptor 3.
+    if (!startDetached({program, {program}, -1, -1, theirs.get()}, detail)) {
         return ClipboardResult::Failed;
-    }
-    const pid_t child = ::fork();
-    if (child < 0) {
-        detail = std::strerror(errno);
-        return ClipboardResult::Failed;
-    }
-    if (child == 0) {
-        becomeHolder(program.c_str(), theirs.get(), devNull.get());
     }
     theirs.reset();
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
     // The holder reads the whole text before it answers, so this cannot block on its answer.
     const bool sent = sendAll(ours.get(), text);
     ::shutdown(ours.get(), SHUT_WR);
