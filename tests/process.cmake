@@ -1,4 +1,5 @@
-# Suites of this area: process list, "Kill Process", "End Process" on real X servers, clipboard.
+# Suites of this area: process list, "Kill Process", "End Process" on real X servers, clipboard,
+# window state of started programs.
 find_package(X11 REQUIRED)
 tasklane_test(tasklane_process_tests SOURCES
   process/childprocess.cpp
@@ -8,7 +9,9 @@ tasklane_test(tasklane_process_tests SOURCES
   process/scriptrun.cpp
   process/test_clipboard.cpp
   process/test_processitems_e2e.cpp
+  process/xwindowlook.cpp
+  process/test_windowstate_e2e.cpp
   process/test_waylandclipboard.cpp
   LIBS X11::X11
 )
-add_dependencies(tasklane_process_tests tl_waiter tl_xwindow tasklane-clipboard)
+add_dependencies(tasklane_process_tests tl_waiter tl_xwindow tasklane-clipboard tasklane-windowstate)

@@ -14,3 +14,4 @@
 #include "platform/process.h"
 #include "platform/processes.h"
 #include "platform/wait.h"
+#include "platform/windowstate.h"

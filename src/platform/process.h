@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/windowstate.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -6,7 +8,6 @@
 namespace platform {
 
 enum class ProcessPriority { Normal, Idle, High, RealTime };
-enum class WindowState { Default, Maximized, Minimized };
 
 // What to start. The program is run directly, never through a shell.
 struct ProcessStart {
@@ -14,7 +15,7 @@ struct ProcessStart {
     std::vector<std::string> arguments; // the whole argument vector, the program's name first
     std::string workingDir;             // empty: the current folder is inherited
     ProcessPriority priority = ProcessPriority::Normal;
-    // How the first window should appear; carried for the window manager, not applied yet.
+    // How its first window should appear (see showFirstWindowAs).
     WindowState windowState = WindowState::Default;
 };
 

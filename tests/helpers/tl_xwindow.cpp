@@ -3,7 +3,8 @@
 //   tl_xwindow <record-file> <window>...
 //
 // Each <window> is a comma-separated list: name=<title>, delete|nodelete (lists
-// WM_DELETE_WINDOW in WM_PROTOCOLS or not), mapped|hidden|iconic, type=normal|utility.
+// WM_DELETE_WINDOW in WM_PROTOCOLS or not), mapped|hidden|iconic, type=normal|utility, and
+// after=<ms> (the window is made that long after the start, as a slow program would).
 // Windows are created in the order given, so without a window manager the last is on top.
 // Says "ready" on standard output once every window is shown as asked. A close request is
 // written to the record file ("delete <name>") and ends the program; so does a SIGTERM
@@ -12,10 +13,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -41,6 +44,7 @@ struct WindowPlan {
     bool acceptsDelete = true;
     Show show = Show::Mapped;
     std::string type = "normal";
+    int afterMs = 0;
     Window window = 0;
     bool done = false;
 };
@@ -54,6 +58,8 @@ WindowPlan parse(const std::string& text) {
             plan.name = part.substr(5);
         } else if (part.rfind("type=", 0) == 0) {
             plan.type = part.substr(5);
+        } else if (part.rfind("after=", 0) == 0) {
+            plan.afterMs = std::stoi(part.substr(6));
         } else if (part == "delete" || part == "nodelete") {
             plan.acceptsDelete = part == "delete";
         } else if (part == "mapped") {
@@ -151,8 +157,11 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         plans.push_back(parse(argv[i]));
     }
+    const auto started = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < plans.size(); ++i) {
+        std::this_thread::sleep_until(started + std::chrono::milliseconds(plans[i].afterMs));
         describe(display, plans[i], static_cast<int>(i));
+        XFlush(display);
     }
     XFlush(display);
     const Atom protocols = atom(display, "WM_PROTOCOLS");

@@ -1,12 +1,16 @@
 #include "common/consolepump.h"
 #include "common/data.h"
 #include "platform/console.h"
+#include "process/childprocess.h"
+#include "process/xserver.h"
+#include "process/xwindowlook.h"
 #include "run/launcher.h"
 #include "support/launchsupport.h"
 #include "support/sharedstate.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <grp.h>
@@ -19,6 +23,8 @@ using namespace launchtest;
 using namespace std::chrono_literals;
 
 namespace {
+
+const std::string XWindowProgram = HelpersDir + "/tl_xwindow";
 
 // Runs `check` in a forked child and tells whether it returned true there; the test process
 // itself keeps its priority and identity.
@@ -335,13 +341,60 @@ TEST_F(LaunchTest, ProgramEndedBySignalGives128PlusSignal) {
     EXPECT_EQ(LaunchProgram(ProbeProgram, "", "", "Normal", false, false, true), 128 + SIGTERM);
 }
 
-TEST_F(LaunchTest, WindowStateIsNoReasonToFail) {
-    const std::initializer_list<std::pair<bool, bool>> states{
-        {true, false}, {false, true}, {true, true}};
-    for (const auto& [max, min] : states) {
-        EXPECT_EQ(LaunchProgram(ProbeProgram, "", "", "Normal", max, min, true), 0);
-    }
+// ---- window state: the started program's first window, on an X server with a window manager ----
+
+struct WindowStateCase {
+    const char* name;
+    bool max, min;
+    bool maximized; // else iconified
+};
+void PrintTo(const WindowStateCase& c, std::ostream* os) {
+    *os << '"' << c.name << '"';
 }
+
+class WindowStateOnX : public LaunchTest, public testing::WithParamInterface<WindowStateCase> {};
+
+// A waited-for program shows its window as asked (Max wins over Min), and the wait still ends
+// with the program's own exit code when it ends.
+TEST_P(WindowStateOnX, WindowStateIsNoReasonToFail) {
+    const XServer server(true);
+    ASSERT_FALSE(server.display().empty()) << server.error();
+    const std::string title = "TlState" + uniqueLetters(8);
+    const std::string parameter =
+        "'" + dir / "record" + "' name=" + title + ",delete,mapped,after=300";
+    std::atomic<int> result = -2;
+    std::thread launch([&] {
+        result = LaunchProgram(XWindowProgram, "", parameter, "Normal", GetParam().max,
+                               GetParam().min, true);
+    });
+    std::optional<WindowLook> look;
+    const bool asAsked = eventually(
+        [&] {
+            look = lookAtWindow(title);
+            return look && (GetParam().maximized
+                                ? look->wmState == 1 && look->maximizedVert && look->maximizedHorz
+                                : look->wmState == 3 && look->hidden);
+        },
+        15s);
+    if (look) {
+        ::kill(look->pid, SIGTERM); // ends it with exit code 0
+    } else {
+        StopRequested = true; // it never showed a window: stop waiting for it
+    }
+    launch.join();
+    ASSERT_TRUE(look) << "the program showed no window";
+    EXPECT_TRUE(asAsked) << "WM_STATE " << look->wmState << ", maximised " << look->maximizedVert
+                         << look->maximizedHorz << ", hidden " << look->hidden;
+    EXPECT_EQ(result, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, WindowStateOnX,
+                         testing::Values(WindowStateCase{"Max", true, false, true},
+                                         WindowStateCase{"Min", false, true, false},
+                                         WindowStateCase{"MaxAndMin", true, true, true}),
+                         [](const testing::TestParamInfo<WindowStateCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST_F(LaunchTest, WaitedProgramLeavesNoZombie) {
     ASSERT_EQ(LaunchProgram(ProbeProgram, "", "", "Normal", false, false, true), 0);

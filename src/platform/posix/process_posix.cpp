@@ -349,6 +349,9 @@ ChildProcess startProcess(const ProcessStart& start) {
         return child;
     }
     child.endFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (start.windowState != WindowState::Default) {
+        showFirstWindowAs(pid, start.windowState); // best effort: the program runs either way
+    }
     return child;
 }
 

@@ -1,0 +1,99 @@
+#include "process/xwindowlook.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct CloseDisplay {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+using DisplayPtr = std::unique_ptr<Display, CloseDisplay>;
+
+std::vector<long> longs(Display* display, Window window, const char* name, Atom type) {
+    std::vector<long> values;
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 64, False, type,
+                           &actualType, &format, &count, &after, &data) == Success &&
+        data != nullptr && format == 32) {
+        const long* first = reinterpret_cast<const long*>(data);
+        values.assign(first, first + count);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return values;
+}
+
+bool titled(Display* display, Window window, const std::string& title) {
+    char* name = nullptr;
+    const bool match = XFetchName(display, window, &name) != 0 && name != nullptr && name == title;
+    if (name != nullptr) {
+        XFree(name);
+    }
+    return match;
+}
+
+Window find(Display* display, Window window, const std::string& title, int depth) {
+    if (titled(display, window, title)) {
+        return window;
+    }
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    Window found = None;
+    if (depth > 0 && XQueryTree(display, window, &root, &parent, &children, &count) != 0) {
+        for (unsigned int i = 0; i < count && found == None; ++i) {
+            found = find(display, children[i], title, depth - 1);
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
+} // namespace
+
+std::optional<WindowLook> lookAtWindow(const std::string& title) {
+    const DisplayPtr display(XOpenDisplay(nullptr));
+    if (!display) {
+        return std::nullopt;
+    }
+    Display* d = display.get();
+    const Window root = DefaultRootWindow(d);
+    const Window window = find(d, root, title, 3);
+    XWindowAttributes attributes{};
+    if (window == None || XGetWindowAttributes(d, window, &attributes) == 0) {
+        return std::nullopt;
+    }
+    WindowLook look;
+    if (const auto pid = longs(d, window, "_NET_WM_PID", XA_CARDINAL); !pid.empty()) {
+        look.pid = static_cast<pid_t>(pid[0]);
+    }
+    const Atom wmState = XInternAtom(d, "WM_STATE", False);
+    if (const auto state = longs(d, window, "WM_STATE", wmState); !state.empty()) {
+        look.wmState = state[0];
+    }
+    for (long atom : longs(d, window, "_NET_WM_STATE", XA_ATOM)) {
+        const auto is = [&](const char* name) {
+            return static_cast<Atom>(atom) == XInternAtom(d, name, False);
+        };
+        look.maximizedVert = look.maximizedVert || is("_NET_WM_STATE_MAXIMIZED_VERT");
+        look.maximizedHorz = look.maximizedHorz || is("_NET_WM_STATE_MAXIMIZED_HORZ");
+        look.hidden = look.hidden || is("_NET_WM_STATE_HIDDEN");
+    }
+    look.viewable = attributes.map_state == IsViewable;
+    Window child = None;
+    XTranslateCoordinates(d, window, root, 0, 0, &look.x, &look.y, &child);
+    look.width = attributes.width;
+    look.height = attributes.height;
+    return look;
+}
