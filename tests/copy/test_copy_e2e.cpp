@@ -1,23 +1,13 @@
 #include "common/textlines.h"
 #include "copy/copytestsupport.h"
 #include "script/scriptfile.h"
+#include "support/batchitems.h"
 #include "support/process.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
-
-TBatchItem copyItem(const std::string& source, const std::string& target) {
-    TBatchItem item;
-    item.Command = "Copy";
-    item.Filename = source;
-    item.Parameter = target;
-    item.Priority = "Normal";
-    item.Delay = "0";
-    item.Enabled = true;
-    return item;
-}
 
 // Runs a script with `tasklane -execute` and no display; its lines come on standard output.
 ProcessResult executeHeadless(const TempDir& dir, const TBatch& batch) {
@@ -40,10 +30,14 @@ TEST(CopyExecuteMode, LinesOnStandardOutput) {
     makeFolder(dir / "dst");
     writeFile(dir / "failed.txt", "word in the name");
 
-    const ProcessResult r =
-        executeHeadless(dir, {copyItem(dir / "failed.txt", dir / "out/copy.txt"),
-                              copyItem(dir / "src/*.txt", dir / "dst"),
-                              copyItem(dir / "missing", dir / "dst/missing")});
+    const ProcessResult r = executeHeadless(
+        dir,
+        {makeItem({.command = "Copy",
+                   .filename = dir / "failed.txt",
+                   .parameter = dir / "out/copy.txt"}),
+         makeItem({.command = "Copy", .filename = dir / "src/*.txt", .parameter = dir / "dst"}),
+         makeItem(
+             {.command = "Copy", .filename = dir / "missing", .parameter = dir / "dst/missing"})});
 
     EXPECT_EQ(r.exitCode, 0);
     const std::string m = dir / "missing";

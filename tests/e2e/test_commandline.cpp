@@ -1,4 +1,5 @@
 // Runs the built program from a temporary program folder, as a user would, without a display.
+#include "support/batchitems.h"
 #include "support/process.h"
 #include "support/tempdir.h"
 
@@ -13,19 +14,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t LinesPerGroup = 8; // the lines of one item
-
-std::string item(const std::string& first, const std::string& delay = "0",
-                 const std::string& third = "") {
-    return first + "\r\n\r\n" + third + "\r\n" + delay + "\r\n\r\n\r\n\r\nNormal\r\n";
-}
-
-std::string script(std::initializer_list<std::string> items) {
-    std::string text = "Tasklane 3.0\r\n";
-    for (const auto& i : items) {
-        text += i;
-    }
-    return text;
-}
 
 class CommandLine : public testing::Test {
   protected:
@@ -57,8 +45,10 @@ class CommandLine : public testing::Test {
 
 TEST_F(CommandLine, ExecuteRunsTheScriptAndWritesNoSettings) {
     const std::string path = writeScript(
-        "job.tln", script({item("MakeDir " + (work / "a/b")), item(";MakeDir " + (work / "off")),
-                           item("Delete " + (work / "*.log"))}));
+        "job.tln",
+        scriptTextOf({{.command = "MakeDir", .filename = (work / "a/b")},
+                      {.command = "MakeDir", .filename = (work / "off"), .enabled = false},
+                      {.command = "Delete", .filename = (work / "*.log")}}));
     writeFile(work / "x.log", "");
     const auto result = run({"-execute", path});
     EXPECT_EQ(result.exitCode, 0);
@@ -74,8 +64,9 @@ TEST_F(CommandLine, ExecuteRunsTheScriptAndWritesNoSettings) {
 
 // Status lines are a report: a reader that has gone (`| head -1`) does not end the run.
 TEST_F(CommandLine, AClosedStandardOutputDoesNotEndTheRun) {
-    const std::string path = writeScript(
-        "job.tln", script({item("MakeDir " + (work / "one")), item("MakeDir " + (work / "two"))}));
+    const std::string path =
+        writeScript("job.tln", scriptTextOf({{.command = "MakeDir", .filename = (work / "one")},
+                                             {.command = "MakeDir", .filename = (work / "two")}}));
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     ::close(fds[0]); // the reader is gone before the first line
@@ -122,7 +113,8 @@ TEST_F(CommandLine, SwitchesInAnyCaseAndABarePathRun) {
          {std::vector<std::string>{"-execute"}, {"-EXECUTE"}, {"-eXeCuTe"}, {}}) {
         const std::string folder = work / ("made" + std::to_string(n));
         auto args = prefix;
-        args.push_back(writeScript("s" + std::to_string(n++), script({item("MakeDir " + folder)})));
+        args.push_back(writeScript("s" + std::to_string(n++),
+                                   scriptTextOf({{.command = "MakeDir", .filename = folder}})));
         EXPECT_EQ(run(args).exitCode, 0);
         EXPECT_TRUE(fs::is_directory(folder)) << folder;
     }
@@ -217,8 +209,11 @@ TEST_F(CommandLine, AnErrorThatEndsTheRunIsReportedOnStandardError) {
     writeFile(work / "a.txt", "a");
     const auto result =
         run({"-execute",
-             writeScript("stop.tln", script({item("Copy " + (work / "*.txt"), "0", "barename"),
-                                             item("MakeDir " + (work / "after"))}))});
+             writeScript(
+                 "stop.tln",
+                 scriptTextOf(
+                     {{.command = "Copy", .filename = (work / "*.txt"), .parameter = "barename"},
+                      {.command = "MakeDir", .filename = (work / "after")}}))});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out, "Copying " + (work / "*.txt") + " to barename...\n");
     EXPECT_EQ(result.err, "Tasklane: Unable to create directory\n");
@@ -226,7 +221,8 @@ TEST_F(CommandLine, AnErrorThatEndsTheRunIsReportedOnStandardError) {
 }
 
 TEST_F(CommandLine, UnreadableScriptForAnOrdinaryUser) {
-    const std::string path = writeScript("private.tln", script({item("MakeDir " + (work / "no"))}));
+    const std::string path = writeScript(
+        "private.tln", scriptTextOf({{.command = "MakeDir", .filename = (work / "no")}}));
     ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
     if (::geteuid() != 0) {
         ASSERT_EQ(::chmod(path.c_str(), 0000), 0);
@@ -251,7 +247,8 @@ TEST_F(CommandLine, GarbageSettingsGiveDefaultsAndStayUntouched) {
     std::string garbage = "\x01\x02[Options\r\nShowMess=maybe\r\n";
     garbage += std::string("\0\0\xff\xfe", 4) + std::string(100000, '=') + "\n[Form]\nLeft=0x";
     writeFile(settingsFile(), garbage);
-    const std::string path = writeScript("s.tln", script({item("MakeDir " + (work / "g"))}));
+    const std::string path =
+        writeScript("s.tln", scriptTextOf({{.command = "MakeDir", .filename = (work / "g")}}));
     const auto result = run({"-execute", path});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out, "Creating Directory " + (work / "g") + "...\n");
@@ -259,7 +256,8 @@ TEST_F(CommandLine, GarbageSettingsGiveDefaultsAndStayUntouched) {
 }
 
 TEST_F(CommandLine, SettingsChooseWhatIsShown) {
-    const std::string path = writeScript("s.tln", script({item("MakeDir " + (work / "q"))}));
+    const std::string path =
+        writeScript("s.tln", scriptTextOf({{.command = "MakeDir", .filename = (work / "q")}}));
     writeFile(settingsFile(), "[Options]\r\nShowMess=0x0\r\n");
     auto result = run({"-execute", path});
     EXPECT_EQ(result.out, "");
@@ -270,16 +268,17 @@ TEST_F(CommandLine, SettingsChooseWhatIsShown) {
 }
 
 TEST_F(CommandLine, ArgumentsAfterTheScriptFillTheTokens) {
-    const std::string path =
-        writeScript("s.tln", script({item("MakeDir " + (work / "%1%-%2%-%3%"))}));
+    const std::string path = writeScript(
+        "s.tln", scriptTextOf({{.command = "MakeDir", .filename = (work / "%1%-%2%-%3%")}}));
     EXPECT_EQ(run({"-execute", path, "alpha", "two words"}).exitCode, 0);
     EXPECT_TRUE(fs::is_directory(work / "alpha-two words-%3%"));
 }
 
 TEST_F(CommandLine, CtrlCStopsTheRunAndASecondEndsIt) {
-    const std::string path =
-        writeScript("s.tln", script({item("MakeDir " + (work / "before")),
-                                     item("MakeDir " + (work / "after"), "30000")}));
+    const std::string path = writeScript(
+        "s.tln",
+        scriptTextOf({{.command = "MakeDir", .filename = (work / "before")},
+                      {.command = "MakeDir", .filename = (work / "after"), .delay = "30000"}}));
     ChildProcess child({program(), "-execute", path}, env);
     for (int i = 0; i < 500 && !fs::exists(work / "before"); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -295,8 +294,9 @@ TEST_F(CommandLine, CtrlCStopsTheRunAndASecondEndsIt) {
 }
 
 TEST_F(CommandLine, GaugeGoesToStandardErrorOnlyOnATerminal) {
-    const std::string path = writeScript(
-        "s.tln", script({item("MakeDir " + (work / "g1")), item("MakeDir " + (work / "g2"))}));
+    const std::string path =
+        writeScript("s.tln", scriptTextOf({{.command = "MakeDir", .filename = (work / "g1")},
+                                           {.command = "MakeDir", .filename = (work / "g2")}}));
     // script(1) gives the program a terminal; its output then holds both streams.
     const auto result =
         ChildProcess({"/usr/bin/script", "-qec", program() + " -execute " + path, "/dev/null"}, env)

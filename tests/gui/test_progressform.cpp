@@ -13,6 +13,7 @@
 #include "script/batchdocument.h"
 #include "script/scriptfile.h"
 #include "settings/config.h"
+#include "support/batchitems.h"
 #include "support/sharedstate.h"
 #include "support/tempdir.h"
 
@@ -421,21 +422,12 @@ TEST_F(ProgressFormTest, Screenshot) {
 class RunnerWithWindow : public ProgressFormTest {
   protected:
     RunnerWithWindow() : ProgressFormTest(SharedState::Objects::Create) {}
-    static TBatchItem makeDir(const std::string& folder, const std::string& delay = "") {
-        TBatchItem item;
-        item.Command = "MakeDir";
-        item.Filename = folder;
-        item.Delay = delay;
-        item.Priority = "Normal";
-        item.Enabled = true;
-        return item;
-    }
     TempDir temp;
 };
 
 TEST_F(RunnerWithWindow, StopButtonDuringA30SecondDelayEndsTheRunAtOnce) {
     BatchDocument batch;
-    batch.append(makeDir(temp / "never", "30000"));
+    batch.append(makeItem({.command = "MakeDir", .filename = temp / "never", .delay = "30000"}));
     const int countBefore = Config.Count;
     QTimer::singleShot(300, [] {
         ASSERT_TRUE(form()->isVisible());
@@ -470,7 +462,7 @@ TEST_P(ClosingRule, HidesTheWindowOnlyAfterAGoodCommandLineRunOrWithoutMessages)
     writeFile(temp / "file", "x");
     const std::string target = GetParam().itemSucceeds ? temp / "made" : temp / "file/sub";
     BatchDocument batch;
-    batch.append(makeDir(target));
+    batch.append(makeItem({.command = "MakeDir", .filename = target}));
     std::string script;
     if (GetParam().fromScript) {
         script = temp / "run.tln";

@@ -8,6 +8,7 @@
 #include "settings/config.h"
 #include "settings/donation.h"
 #include "settings/registry.h"
+#include "support/scopedenv.h"
 #include "support/sharedstate.h"
 #include "support/tempdir.h"
 
@@ -326,11 +327,8 @@ class DonationReminder : public SmallWindows {
     void SetUp() override {
         SmallWindows::SetUp();
         savedProgramDir_ = ProgramDir;
-        if (const char* xdg = std::getenv("XDG_CONFIG_HOME")) {
-            savedXdg_ = xdg;
-        }
         ProgramDir = dir.path() + "/";
-        ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        env.set("XDG_CONFIG_HOME", dir / "config");
         Reg_init();
     }
     void TearDown() override {
@@ -338,20 +336,15 @@ class DonationReminder : public SmallWindows {
         DonateEditorPlace = nullptr;
         Reg_Close();
         ProgramDir = savedProgramDir_;
-        if (savedXdg_) {
-            ::setenv("XDG_CONFIG_HOME", savedXdg_->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_CONFIG_HOME");
-        }
         SmallWindows::TearDown();
     }
     std::string settingsText() const { return readFile(dir / "Tasklane.ini"); }
 
     TempDir dir;
+    ScopedEnv env;
 
   private:
     std::string savedProgramDir_;
-    std::optional<std::string> savedXdg_;
 };
 
 TEST_F(DonationReminder, OpensBesideTheMainWindowWithEveryPartAtItsPlace) {

@@ -3,6 +3,7 @@
 #include "process/xserver.h"
 #include "run/processkill.h"
 #include "run/windowutils.h"
+#include "support/scopedenv.h"
 
 #include <gtest/gtest.h>
 
@@ -195,9 +196,7 @@ TEST(EndProcessWithWindowManager, MinimisedWindowIsListedAndClosed) {
 }
 
 TEST(EndProcessWithoutDisplay, ProgramGetsSigterm) {
-    const char* saved = std::getenv("DISPLAY");
-    const std::string previous = saved != nullptr ? saved : "";
-    ::unsetenv("DISPLAY");
+    const ScopedEnv noDisplay("DISPLAY", std::nullopt);
     TempDir dir;
     const std::string name = "TlHeadless" + uniqueLetters(8);
     ChildProcess waiter(copyHelper(dir, "tl_waiter", name), {(dir / "record")});
@@ -207,9 +206,6 @@ TEST(EndProcessWithoutDisplay, ProgramGetsSigterm) {
     EXPECT_TRUE(EndProcess(name));
     EXPECT_TRUE(endedNormally(waiter.waitExit(20s)));
     EXPECT_EQ(readFile((dir / "record")), "SIGTERM\n");
-    if (saved != nullptr) {
-        ::setenv("DISPLAY", previous.c_str(), 1);
-    }
 }
 
 // Errors of the display end a call, never the program.

@@ -2,6 +2,7 @@
 
 #include "platform/desktop.h"
 #include "process/childprocess.h"
+#include "support/scopedenv.h"
 
 #include <X11/Xlib.h>
 
@@ -69,10 +70,6 @@ bool windowManagerUp() {
 } // namespace
 
 XServer::XServer(bool withWindowManager) {
-    if (const char* current = std::getenv("DISPLAY")) {
-        hadDisplay_ = true;
-        previousDisplay_ = current;
-    }
     const std::string xvfb = findProgram("Xvfb");
     if (xvfb.empty()) {
         error_ = "Xvfb is not installed";
@@ -106,7 +103,7 @@ XServer::XServer(bool withWindowManager) {
         return;
     }
     display_ = ":" + number;
-    ::setenv("DISPLAY", display_.c_str(), 1);
+    displayVariable_ = std::make_unique<ScopedEnv>("DISPLAY", display_);
     if (!withWindowManager) {
         return;
     }
@@ -143,10 +140,5 @@ XServer::~XServer() {
             ::kill(child->pid(), SIGTERM);
             child->waitExit(10s);
         }
-    }
-    if (hadDisplay_) {
-        ::setenv("DISPLAY", previousDisplay_.c_str(), 1);
-    } else {
-        ::unsetenv("DISPLAY");
     }
 }

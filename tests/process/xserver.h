@@ -3,6 +3,7 @@
 #include <string>
 
 class ChildProcess;
+class ScopedEnv;
 
 // An X server of the test's own (Xvfb), optionally with a window manager (openbox) on it, so
 // that tests running side by side never share a display. DISPLAY of this process names it
@@ -23,6 +24,5 @@ class XServer {
     std::unique_ptr<ChildProcess> windowManager_;
     std::string display_;
     std::string error_;
-    std::string previousDisplay_;
-    bool hadDisplay_ = false;
+    std::unique_ptr<ScopedEnv> displayVariable_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the launcher tests: scoped environment changes, the
 // record the launch_probe helper writes, and looks at /proc for started processes.
+#include "support/scopedenv.h"
 #include "support/tempdir.h"
 
 #include <chrono>
@@ -22,33 +23,7 @@ inline const std::string HelpersDir = TASKLANE_TEST_HELPERS;
 inline const std::string ProbeProgram = HelpersDir + "/launch_probe";
 inline const std::string SleeperProgram = HelpersDir + "/run_until_killed";
 
-// Sets or removes one environment variable and puts the old state back at the end.
-class ScopedEnv {
-  public:
-    ScopedEnv(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
-        if (const char* old = std::getenv(name_.c_str())) {
-            old_ = old;
-        }
-        if (value) {
-            ::setenv(name_.c_str(), value->c_str(), 1);
-        } else {
-            ::unsetenv(name_.c_str());
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            ::setenv(name_.c_str(), old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_.c_str());
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
+using ::ScopedEnv;
 
 inline void writeWhole(const std::string& path, const std::string& contents, mode_t mode = 0644) {
     writeFile(path, contents);

@@ -3,6 +3,8 @@
 #include "script/placeholders.h"
 #include "settings/registry.h"
 
+#include "support/scopedenv.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -122,15 +124,15 @@ TEST(ExpandPlaceholders, UsesTheCommandLineAndTheClock) {
 class EnvironmentExpansion : public ::testing::TestWithParam<Expansion> {
   protected:
     static void SetUpTestSuite() {
-        ::setenv("TASKLANE_T_A", "alpha", 1);
-        ::setenv("TASKLANE_T_EMPTY", "", 1);
-        ::setenv("TASKLANE_T_PCT", "%TASKLANE_T_A%", 1);
-        ::setenv("TASKLANE_T_SPACE", "  padded  ", 1);
-        ::setenv("TASKLANE_T_EQ", "B=C", 1); // "TASKLANE_T_EQ=B" is no variable
-        ::unsetenv("TASKLANE_T_MISSING");
         Reg_init();
         Reg_Close();
     }
+    ScopedEnv env{{"TASKLANE_T_A", "alpha"},
+                  {"TASKLANE_T_EMPTY", ""},
+                  {"TASKLANE_T_PCT", "%TASKLANE_T_A%"},
+                  {"TASKLANE_T_SPACE", "  padded  "},
+                  {"TASKLANE_T_EQ", "B=C"}, // "TASKLANE_T_EQ=B" is no variable
+                  {"TASKLANE_T_MISSING", std::nullopt}};
 };
 
 TEST_P(EnvironmentExpansion, ReplacesKnownNamesAndTrims) {
@@ -160,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(EnvironmentExpansion, LongValuesAreNotCut) {
     const std::string value(5000, 'v');
-    ::setenv("TASKLANE_T_LONG", value.c_str(), 1);
+    const ScopedEnv env{{"TASKLANE_T_LONG", value}};
     EXPECT_EQ(ExpandEnvironment("%TASKLANE_T_LONG%/%TASKLANE_T_LONG%/end"),
               value + "/" + value + "/end");
     const std::string longText(3000, 't');

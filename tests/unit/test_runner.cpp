@@ -3,8 +3,10 @@
 #include "script/batchdocument.h"
 #include "script/scriptfile.h"
 #include "settings/config.h"
+#include "support/batchitems.h"
 #include "support/currentfolder.h"
 #include "support/recordingsinks.h"
+#include "support/scopedenv.h"
 #include "support/tempdir.h"
 #include "support/throwawayroot.h"
 
@@ -17,17 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-TBatchItem item(std::string command, std::string filename, std::string delay = "0",
-                bool enabled = true) {
-    TBatchItem i;
-    i.Command = std::move(command);
-    i.Filename = std::move(filename);
-    i.Delay = std::move(delay);
-    i.Priority = "Normal";
-    i.Enabled = enabled;
-    return i;
-}
 
 class Runner : public testing::Test {
   protected:
@@ -91,7 +82,7 @@ TEST_F(Runner, RootTargetsAreRefusedWithTheReason) {
                 text += " [" + line + "]";
             }
             text += "\n";
-            StartItem(item(command, target));
+            StartItem(makeItem({.command = command, .filename = target}));
         }
         const bool kept = fs::exists("/keep.txt") && fs::exists("/tmp/keep.txt");
         return text + (kept ? "everything kept" : "files lost") + ", " +
@@ -127,7 +118,7 @@ TEST_F(Runner, EmptyTargetsDeleteNothingInTheCurrentFolder) {
         EXPECT_FALSE(runItem(command, target)) << command;
         EXPECT_EQ(lines(), (std::vector<std::string>{
                                first, "Refused - no file or folder named, nothing deleted!"}));
-        TBatchItem started = item(command, target);
+        TBatchItem started = makeItem({.command = command, .filename = target});
         StartItem(started);
     }
     fs::current_path(previous);
@@ -143,11 +134,10 @@ TEST_F(Runner, UnknownCommandsFailSilently) {
 }
 
 TEST_F(Runner, FieldsAreExpandedAndTrimmed) {
-    ::setenv("TASKLANE_TEST_FOLDER", dir.path().c_str(), 1);
+    const ScopedEnv env{{"TASKLANE_TEST_FOLDER", dir.path()}};
     EXPECT_TRUE(runItem("MakeDir", "  %TASKLANE_TEST_FOLDER%/made \t"));
     EXPECT_TRUE(fs::is_directory(dir / "made"));
     EXPECT_EQ(lines(), std::vector<std::string>{"Creating Directory " + (dir / "made") + "..."});
-    ::unsetenv("TASKLANE_TEST_FOLDER");
 }
 
 TEST_F(Runner, EmptyBatchCountsARun) {
@@ -159,8 +149,11 @@ TEST_F(Runner, EmptyBatchCountsARun) {
 }
 
 TEST_F(Runner, DisabledRowsAdvanceTheGaugeAndDelaysAreRead) {
-    batch.replaceAll({item("MakeDir", dir / "one", "abc"), item("MakeDir", dir / "off", "0", false),
-                      item("MakeDir", dir / "two", "-5"), item("MakeDir", dir / "three", "0050")});
+    batch.replaceAll(
+        {makeItem({.command = "MakeDir", .filename = dir / "one", .delay = "abc"}),
+         makeItem({.command = "MakeDir", .filename = dir / "off", .delay = "0", .enabled = false}),
+         makeItem({.command = "MakeDir", .filename = dir / "two", .delay = "-5"}),
+         makeItem({.command = "MakeDir", .filename = dir / "three", .delay = "0050"})});
     Execute(batch, "");
     EXPECT_EQ(sinks.progress.maximum, 4);
     EXPECT_EQ(sinks.progress.position, 4);
@@ -172,8 +165,9 @@ TEST_F(Runner, DisabledRowsAdvanceTheGaugeAndDelaysAreRead) {
 }
 
 TEST_F(Runner, StopDuringADelayEndsTheRunAtOnce) {
-    batch.replaceAll({item("MakeDir", dir / "first"), item("MakeDir", dir / "late", "30000"),
-                      item("MakeDir", dir / "never")});
+    batch.replaceAll({makeItem({.command = "MakeDir", .filename = dir / "first"}),
+                      makeItem({.command = "MakeDir", .filename = dir / "late", .delay = "30000"}),
+                      makeItem({.command = "MakeDir", .filename = dir / "never"})});
     std::thread stopper([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         StopRequested = true;
@@ -198,7 +192,8 @@ class ClosingRule : public Runner, public testing::WithParamInterface<ClosingCas
 TEST_P(ClosingRule, HidesTheWindowOnlyWhenItShould) {
     const auto& c = GetParam();
     Config.ShowMess = c.showMess;
-    batch.replaceAll({item("MakeDir", c.succeeds ? dir / "ok" : (dir / "file") + "/sub")});
+    batch.replaceAll({makeItem(
+        {.command = "MakeDir", .filename = c.succeeds ? dir / "ok" : (dir / "file") + "/sub"})});
     writeFile(dir / "file", "");
     std::string script;
     if (c.fromScript) {
@@ -221,9 +216,9 @@ INSTANTIATE_TEST_SUITE_P(Runs, ClosingRule,
 // run says so instead of skipping the rest without a word.
 TEST_F(Runner, AnErrorThatEndsTheRunIsReported) {
     writeFile(dir / "a.txt", "a");
-    TBatchItem copy = item("Copy", dir / "*.txt");
+    TBatchItem copy = makeItem({.command = "Copy", .filename = dir / "*.txt"});
     copy.Parameter = "barename";
-    batch.replaceAll({copy, item("MakeDir", dir / "after")});
+    batch.replaceAll({copy, makeItem({.command = "MakeDir", .filename = dir / "after"})});
     Execute(batch, "");
     EXPECT_EQ(lines(), (std::vector<std::string>{"Copying " + (dir / "*.txt") + " to barename...",
                                                  "Unable to create directory"}));
@@ -233,7 +228,7 @@ TEST_F(Runner, AnErrorThatEndsTheRunIsReported) {
 
 TEST_F(Runner, AFailedLoadRunsNothingAndCountsNothing) {
     writeFile(dir / "bad.tln", "not a script\r\n");
-    batch.replaceAll({item("MakeDir", dir / "kept")});
+    batch.replaceAll({makeItem({.command = "MakeDir", .filename = dir / "kept"})});
     Execute(batch, dir / "bad.tln");
     EXPECT_EQ(Config.Count, 5);
     EXPECT_FALSE(fs::exists(dir / "kept"));
@@ -243,7 +238,7 @@ TEST_F(Runner, AFailedLoadRunsNothingAndCountsNothing) {
 }
 
 TEST_F(Runner, NoProgressWindowWhenSwitchedOffAndNoRunWhenItCannotBeMade) {
-    batch.replaceAll({item("MakeDir", dir / "quiet")});
+    batch.replaceAll({makeItem({.command = "MakeDir", .filename = dir / "quiet"})});
     Config.ShowProgress = false;
     Execute(batch, "");
     EXPECT_TRUE(fs::exists(dir / "quiet"));
@@ -251,7 +246,7 @@ TEST_F(Runner, NoProgressWindowWhenSwitchedOffAndNoRunWhenItCannotBeMade) {
 
     Config.ShowProgress = true;
     sinks.progress.failCreate = true;
-    batch.replaceAll({item("MakeDir", dir / "not-made")});
+    batch.replaceAll({makeItem({.command = "MakeDir", .filename = dir / "not-made"})});
     Execute(batch, "");
     EXPECT_FALSE(fs::exists(dir / "not-made"));
     EXPECT_EQ(Config.Count, 6);
@@ -275,7 +270,7 @@ TEST_P(EmptyNames, AreRefusedAndChangeNothing) {
     {
         const CurrentFolder inside(dir.path());
         EXPECT_FALSE(runItem(c.command, c.filename, c.parameter));
-        TBatchItem started = item(c.command, c.filename);
+        TBatchItem started = makeItem({.command = c.command, .filename = c.filename});
         started.Parameter = c.parameter;
         StartItem(started);
     }

@@ -2,6 +2,7 @@
 #include "script/batchdocument.h"
 #include "script/scriptfile.h"
 #include "settings/config.h"
+#include "support/batchitems.h"
 #include "support/ordinaryuser.h"
 #include "support/recordingsinks.h"
 #include "support/tempdir.h"
@@ -21,18 +22,6 @@ TBatch parse(const std::vector<std::string>& lines) {
 std::vector<std::string> oneItem(const std::string& first, const std::string& third = "",
                                  const std::string& priority = "Normal") {
     return {"Tasklane 3.0", first, "", third, "0", "", "", "", priority};
-}
-
-TBatchItem item(std::string command, std::string filename, std::string parameter = "",
-                bool enabled = true) {
-    TBatchItem i;
-    i.Command = std::move(command);
-    i.Filename = std::move(filename);
-    i.Parameter = std::move(parameter);
-    i.Delay = "0";
-    i.Priority = "Normal";
-    i.Enabled = enabled;
-    return i;
 }
 
 } // namespace
@@ -147,14 +136,17 @@ TEST(ScriptGroups, OtherLinesAreTakenAsTheyStand) {
 // ---- writing -----------------------------------------------------------------------------
 
 TEST(ScriptWriter, WritesHeaderPrefixesTicksAndCrLf) {
-    TBatchItem run = item("Run", "/opt/tools/report", "/quiet");
+    TBatchItem run =
+        makeItem({.command = "Run", .filename = "/opt/tools/report", .parameter = "/quiet"});
     run.WorkingDir = "/opt/tools";
     run.Max = "X";
     run.Wait = "X";
-    TBatchItem copy = item("Copy", "/data/a.txt", "/backup", false);
-    TBatchItem clip = item("Text to Clipboard", "done");
+    TBatchItem copy = makeItem(
+        {.command = "Copy", .filename = "/data/a.txt", .parameter = "/backup", .enabled = false});
+    TBatchItem clip = makeItem({.command = "Text to Clipboard", .filename = "done"});
     clip.Delay = "1000";
-    TBatchItem odd = item("Frobnicate", "thing"); // unknown words are written like "Run"
+    TBatchItem odd = makeItem(
+        {.command = "Frobnicate", .filename = "thing"}); // unknown words are written like "Run"
     EXPECT_EQ(scriptText({run, copy, clip, odd}),
               "Tasklane 3.0\r\n"
               "/opt/tools/report\r\n/opt/tools\r\n/quiet\r\n0\r\nX\r\n\r\nX\r\nNormal\r\n"
@@ -167,8 +159,10 @@ TEST(ScriptWriter, WritesHeaderPrefixesTicksAndCrLf) {
 TEST(ScriptWriter, EveryCommandSurvivesARoundTrip) {
     TBatch batch;
     for (const auto& command : CommandWords) {
-        TBatchItem i = item(std::string(command.word), "target of " + std::string(command.word),
-                            "p", command.kind != CommandKind::Copy);
+        TBatchItem i = makeItem({.command = std::string(command.word),
+                                 .filename = "target of " + std::string(command.word),
+                                 .parameter = "p",
+                                 .enabled = command.kind != CommandKind::Copy});
         i.WorkingDir = " keeps blanks ";
         i.Priority = "RealTime";
         batch.push_back(i);
@@ -192,7 +186,7 @@ TEST(ScriptWriter, ExtensionIsAddedOnlyWhenTheNameHasNone) {
 class ScriptDocument : public testing::Test {
   protected:
     void SetUp() override {
-        batch.replaceAll({item("Run", "previous")});
+        batch.replaceAll({makeItem({.command = "Run", .filename = "previous"})});
         Config.Modified = true;
     }
     // Loads the script and returns the message boxes the load showed.
@@ -336,7 +330,7 @@ TEST_F(ScriptDocument, SaveAddsExtensionAndAFailedSaveKeepsEverything) {
 
     const std::string before = readFile(dir / "nightly.tln");
     Config.Modified = true;
-    batch.append(item("Copy", "a", "b"));
+    batch.append(makeItem({.command = "Copy", .filename = "a", .parameter = "b"}));
     batch.CurrentFile = dir / "no-such-folder/x.tln";
     EXPECT_FALSE(batch.SaveBatchFile());
     EXPECT_EQ(sinks.messages.boxes.back(),
@@ -355,8 +349,10 @@ TEST_F(ScriptDocument, FailedSaveLeavesTheOldScriptWholeForAnOrdinaryUser) {
     // The file may be written but its folder not: an atomic save cannot place its new copy.
     ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
     ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
-    const int code =
-        runAsOrdinaryUser([&] { return writeScriptFile(path, {item("Run", "new")}) != 0 ? 0 : 1; });
+    const int code = runAsOrdinaryUser([&] {
+        return writeScriptFile(path, {makeItem({.command = "Run", .filename = "new"})}) != 0 ? 0
+                                                                                             : 1;
+    });
     ::chmod(dir.path().c_str(), 0755);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(readFile(path), before);

@@ -5,6 +5,7 @@
 #include "settings/registry.h"
 #include "support/ordinaryuser.h"
 #include "support/recordingsinks.h"
+#include "support/scopedenv.h"
 #include "support/sharedstate.h"
 #include "support/tempdir.h"
 
@@ -84,22 +85,14 @@ class SettingsStore : public ::testing::Test {
   protected:
     void SetUp() override {
         savedProgramDir_ = ProgramDir;
-        if (const char* xdg = std::getenv("XDG_CONFIG_HOME")) {
-            savedXdg_ = xdg;
-        }
         ProgramDir = dir.path() + "/";
-        ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        env.set("XDG_CONFIG_HOME", dir / "config");
         Messages = &messages;
     }
     void TearDown() override {
         Reg_Close();
         Messages = nullptr;
         ProgramDir = savedProgramDir_;
-        if (savedXdg_) {
-            ::setenv("XDG_CONFIG_HOME", savedXdg_->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_CONFIG_HOME");
-        }
     }
     void open() {
         Reg_Close();
@@ -111,10 +104,10 @@ class SettingsStore : public ::testing::Test {
     SharedState state;
     TempDir dir;
     RecordingMessages messages;
+    ScopedEnv env;
 
   private:
     std::string savedProgramDir_;
-    std::optional<std::string> savedXdg_;
 };
 
 void expectDefaults(const TConfig& c) {
@@ -451,7 +444,7 @@ TEST_F(SettingsStore, UnwritableFallbackFolderEndsTheSaveSilently) {
     writeFile(dir / "program", "not a folder");
     writeFile(dir / "plain", "keep");
     ProgramDir = dir / "program/";
-    ::setenv("XDG_CONFIG_HOME", (dir / "plain").c_str(), 1);
+    env.set("XDG_CONFIG_HOME", dir / "plain");
     open();
     expectDefaults(Config);
     EXPECT_FALSE(Reg_SaveConfig(EditorPlace{}));
@@ -515,7 +508,7 @@ class SettingsAsOrdinaryUser : public SettingsStore {
         ASSERT_EQ(::chmod(programIni().c_str(), 0644), 0);
         ASSERT_EQ(::chmod((dir / "prog").c_str(), 0555), 0);
         ProgramDir = dir / "prog/";
-        ::setenv("XDG_CONFIG_HOME", (dir / "cfg").c_str(), 1);
+        env.set("XDG_CONFIG_HOME", dir / "cfg");
         fs::create_directories(dir / "cfg");
     }
     std::string programIni() const { return dir / "prog/Tasklane.ini"; }
