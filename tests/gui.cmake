@@ -19,17 +19,16 @@ add_dependencies(tasklane_gui_tests launch_probe)
 target_compile_definitions(tasklane_gui_tests PRIVATE
   TASKLANE_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 
-tasklane_test(tasklane_gui_e2e_tests SOURCES gui/test_executedisplay.cpp)
+find_package(X11 REQUIRED)
+tasklane_test(tasklane_gui_e2e_tests SOURCES gui/test_executedisplay.cpp process/xserver.cpp LIBS X11::X11)
 target_compile_definitions(tasklane_gui_e2e_tests PRIVATE
   TASKLANE_WINDOWS_MODULE="$<TARGET_FILE:tasklane-windows>")
 add_dependencies(tasklane_gui_e2e_tests tasklane-windows)
 
 # The editor driven like a user on an X server with a window manager: keys, a drag from another
 # program, screenshots of each step.
-find_package(X11 REQUIRED)
 tasklane_test(tasklane_editor_e2e_tests SOURCES
   gui/test_editor_e2e.cpp
-  process/childprocess.cpp
   process/xserver.cpp
   LIBS X11::X11
 )
@@ -42,7 +41,6 @@ add_dependencies(tasklane_editor_e2e_tests tasklane-windows tl_dragsource)
 # display that works where one does.
 tasklane_test(tasklane_display_e2e_tests SOURCES
   gui/test_unusabledisplay.cpp
-  process/childprocess.cpp
   process/xserver.cpp
   LIBS X11::X11
 )

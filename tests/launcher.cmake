@@ -5,7 +5,6 @@ tasklane_test(tasklane_launcher_tests SOURCES
   unit/test_launcher.cpp
   unit/test_launcher_desktop.cpp
   e2e/test_run_e2e.cpp
-  process/childprocess.cpp
   process/xserver.cpp
   process/xwindowlook.cpp
   LIBS X11::X11

@@ -2,7 +2,6 @@
 # window state of started programs.
 find_package(X11 REQUIRED)
 tasklane_test(tasklane_process_tests SOURCES
-  process/childprocess.cpp
   process/xserver.cpp
   process/test_processkill.cpp
   process/test_endprocess.cpp

@@ -16,8 +16,7 @@ ProcessResult executeHeadless(const TempDir& dir, const TBatch& batch) {
     auto environment = headlessEnvironment();
     environment["HOME"] = dir.path();
     environment["XDG_CONFIG_HOME"] = dir / "config";
-    ChildProcess child({TASKLANE_BINARY, "-execute", script}, environment);
-    return child.wait();
+    return runToEnd({TASKLANE_BINARY, "-execute", script}, environment);
 }
 
 } // namespace

@@ -30,7 +30,7 @@ class CommandLine : public testing::Test {
 
     ProcessResult run(std::vector<std::string> args) {
         args.insert(args.begin(), program());
-        return ChildProcess(args, env).wait();
+        return runToEnd(args, env);
     }
     std::string writeScript(const std::string& name, const std::string& text) {
         writeFile(work / name, text);
@@ -38,7 +38,7 @@ class CommandLine : public testing::Test {
     }
 
     TempDir programDir, work, home;
-    std::map<std::string, std::string> env;
+    Environment env;
 };
 
 } // namespace
@@ -67,42 +67,11 @@ TEST_F(CommandLine, AClosedStandardOutputDoesNotEndTheRun) {
     const std::string path =
         writeScript("job.tln", scriptTextOf({{.command = "MakeDir", .filename = (work / "one")},
                                              {.command = "MakeDir", .filename = (work / "two")}}));
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    ::close(fds[0]); // the reader is gone before the first line
-    std::vector<std::string> environment;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry(*e);
-        const std::string name = entry.substr(0, entry.find('='));
-        if (env.count(name) == 0) {
-            environment.push_back(entry);
-        }
-    }
-    for (const auto& [name, value] : env) {
-        if (value != "\x01unset") {
-            environment.push_back(name + "=" + value);
-        }
-    }
-    std::vector<std::string> args{program(), "-execute", path};
-    std::vector<char*> argv, envp;
-    for (auto& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    for (auto& e : environment) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // The reader is gone before the first line.
+    ChildProcess child(program(), {"-execute", path}, {.env = env, .outputReaderGone = true});
+    const auto status = child.waitExit(std::chrono::seconds(60));
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
     EXPECT_TRUE(fs::is_directory(work / "one"));
     EXPECT_TRUE(fs::is_directory(work / "two"));
 }
@@ -237,7 +206,7 @@ TEST_F(CommandLine, UnreadableScriptForAnOrdinaryUser) {
     if (::geteuid() != 0) {
         args.erase(args.begin(), args.begin() + 4);
     }
-    const auto result = ChildProcess(args, env).wait();
+    const auto result = runToEnd(args, env);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.err, "Tasklane: Load Error - file probably in use!\n");
     EXPECT_FALSE(fs::exists(work / "no"));
@@ -279,14 +248,14 @@ TEST_F(CommandLine, CtrlCStopsTheRunAndASecondEndsIt) {
         "s.tln",
         scriptTextOf({{.command = "MakeDir", .filename = (work / "before")},
                       {.command = "MakeDir", .filename = (work / "after"), .delay = "30000"}}));
-    ChildProcess child({program(), "-execute", path}, env);
+    ChildProcess child(program(), {"-execute", path}, {.env = env, .captureStderr = true});
     for (int i = 0; i < 500 && !fs::exists(work / "before"); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const auto start = std::chrono::steady_clock::now();
     child.signal(SIGINT);
-    const auto result = child.wait();
+    const auto result = child.finish();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_FALSE(fs::exists(work / "after"));
@@ -299,8 +268,7 @@ TEST_F(CommandLine, GaugeGoesToStandardErrorOnlyOnATerminal) {
                                            {.command = "MakeDir", .filename = (work / "g2")}}));
     // script(1) gives the program a terminal; its output then holds both streams.
     const auto result =
-        ChildProcess({"/usr/bin/script", "-qec", program() + " -execute " + path, "/dev/null"}, env)
-            .wait();
+        runToEnd({"/usr/bin/script", "-qec", program() + " -execute " + path, "/dev/null"}, env);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_NE(result.out.find("Creating Directory " + (work / "g2") + "..."), std::string::npos);
     EXPECT_NE(result.out.find("] 50%"), std::string::npos);

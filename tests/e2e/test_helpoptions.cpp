@@ -56,14 +56,15 @@ class HelpOptions : public testing::Test {
     ProcessResult run(const std::string& program, const std::vector<std::string>& args) {
         std::vector<std::string> argv{program};
         argv.insert(argv.end(), args.begin(), args.end());
-        ChildProcess child(argv, env);
+        ChildProcess child(argv.at(0), std::vector<std::string>(argv.begin() + 1, argv.end()),
+                           {.env = env, .captureStderr = true});
         std::promise<void> ended;
         std::thread guard([&child, done = ended.get_future()] {
             if (done.wait_for(std::chrono::seconds(30)) == std::future_status::timeout) {
                 child.signal(SIGKILL);
             }
         });
-        const ProcessResult result = child.wait();
+        const ProcessResult result = child.finish();
         ended.set_value();
         guard.join();
         return result;
@@ -88,7 +89,7 @@ class HelpOptions : public testing::Test {
     std::string canonicalProgramDir() const { return fs::canonical(programDir.path()).string(); }
 
     TempDir programDir, home;
-    std::map<std::string, std::string> env;
+    Environment env;
 };
 
 } // namespace

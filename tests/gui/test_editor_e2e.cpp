@@ -3,7 +3,7 @@
 // keyboard, the context menu with the mouse, questions answered and the save dialog filled in,
 // windows closed through the window manager. Saved files and the settings file are compared
 // line for line or byte for byte, and every step leaves a screenshot in TASKLANE_SCREENSHOT_DIR.
-#include "process/childprocess.h"
+#include "support/childprocess.h"
 #include "process/xserver.h"
 #include "support/tempdir.h"
 

@@ -136,6 +136,7 @@ struct HeightCase {
     int height;
     bool memoShown;
     int linesAfterOneStatus;
+    QPoint centred; // in the 800 × 800 work area
 };
 
 void PrintTo(const HeightCase& c, std::ostream* os) {
@@ -151,12 +152,12 @@ TEST_P(ProgressHeight, FollowsTheMessagesOption) {
     EXPECT_EQ(form()->Memo1->isVisible(), GetParam().memoShown);
     AddStatus("Running /bin/true...");
     EXPECT_EQ(form()->memoLineCount(), GetParam().linesAfterOneStatus);
-    EXPECT_EQ(form()->pos(), centredPlace());
+    EXPECT_EQ(form()->pos(), GetParam().centred);
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, ProgressHeight,
-                         ::testing::Values(HeightCase{true, 210, true, 1},
-                                           HeightCase{false, 72, false, 0}));
+                         ::testing::Values(HeightCase{true, 210, true, 1, {138, 295}},
+                                           HeightCase{false, 72, false, 0, {138, 364}}));
 
 TEST_F(ProgressFormTest, WorkAreaIsThePrimaryScreensAvailableArea) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();

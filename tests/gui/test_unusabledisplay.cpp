@@ -2,7 +2,7 @@
 // cannot use: a Wayland socket nobody serves, a platform Qt does not have, X on a display that is
 // gone. A run then goes headless (status lines on standard output) and an editor start says that
 // it needs a display; where another display that is named works, the run uses it.
-#include "process/childprocess.h"
+#include "support/childprocess.h"
 #include "process/xserver.h"
 #include "support/tempdir.h"
 

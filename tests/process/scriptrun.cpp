@@ -2,19 +2,8 @@
 
 #include <fstream>
 
-void writeScript(const std::string& path, const std::vector<ScriptItem>& items) {
-    std::ofstream out(path, std::ios::binary);
-    out << "Tasklane 3.0\r\n";
-    const auto flag = [](bool set) { return set ? "X" : ""; };
-    for (const ScriptItem& item : items) {
-        // Name ("Run" has no command word), working folder, parameter, delay, max, min, wait,
-        // priority.
-        out << (item.command == "Run" ? "" : item.command + ' ') << item.fileName << "\r\n\r\n"
-            << item.parameter << "\r\n0\r\n"
-            << flag(item.max) << "\r\n"
-            << flag(item.min) << "\r\n"
-            << flag(item.wait) << "\r\nNormal\r\n";
-    }
+void writeScript(const std::string& path, const std::vector<ItemSpec>& items) {
+    std::ofstream(path, std::ios::binary) << scriptTextOf(items);
 }
 
 std::unique_ptr<ChildProcess>

@@ -1,5 +1,6 @@
 #pragma once
-#include "process/childprocess.h"
+#include "support/batchitems.h"
+#include "support/childprocess.h"
 
 #include <map>
 #include <memory>
@@ -7,19 +8,8 @@
 #include <string>
 #include <vector>
 
-// One item of a script: its command word and file name; the other fields stay empty unless
-// given.
-struct ScriptItem {
-    std::string command; // "Run", "Kill Process", "Text to Clipboard", ...
-    std::string fileName;
-    std::string parameter;
-    bool max = false;
-    bool min = false;
-    bool wait = false;
-};
-
 // Writes a script file with these items.
-void writeScript(const std::string& path, const std::vector<ScriptItem>& items);
+void writeScript(const std::string& path, const std::vector<ItemSpec>& items);
 
 // `tasklane -execute script` with its standard output and error in one pipe. Without a display
 // name it runs headless (no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM). `env` changes its

@@ -1,4 +1,4 @@
-#include "process/childprocess.h"
+#include "support/childprocess.h"
 #include "process/scriptrun.h"
 #include "process/xserver.h"
 

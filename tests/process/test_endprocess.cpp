@@ -1,5 +1,5 @@
 #include "platform/desktop.h"
-#include "process/childprocess.h"
+#include "support/childprocess.h"
 #include "process/xserver.h"
 #include "run/processkill.h"
 #include "run/windowutils.h"

@@ -1,4 +1,4 @@
-#include "process/childprocess.h"
+#include "support/childprocess.h"
 #include "run/processkill.h"
 
 #include <gtest/gtest.h>

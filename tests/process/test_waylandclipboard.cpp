@@ -1,6 +1,6 @@
 // "Text to Clipboard" in a Wayland session: a real headless compositor (sway), started as an
 // ordinary user, since it refuses to run as root.
-#include "process/childprocess.h"
+#include "support/childprocess.h"
 #include "process/scriptrun.h"
 #include "process/xserver.h"
 #include "run/runner.h"

@@ -1,10 +1,10 @@
 // "Run" items with Max or Min through the whole program: tasklane -execute on an X server of the
 // test's own, with openbox and without a window manager. The started program shows its window
 // only after a delay, so a run without Wait has ended by the time the window appears.
-#include "process/childprocess.h"
 #include "process/scriptrun.h"
 #include "process/xserver.h"
 #include "process/xwindowlook.h"
+#include "support/childprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +122,7 @@ class WindowStateRun : public ::testing::Test {
 
     // Runs the script to its end (a run without Wait) and checks that no window of `title` was
     // there yet, so that only what Tasklane left behind can still act on it.
-    void runBeforeTheWindowAppears(const std::vector<ScriptItem>& items, const std::string& title) {
+    void runBeforeTheWindowAppears(const std::vector<ItemSpec>& items, const std::string& title) {
         writeScript(dir_ / "run.tln", items);
         tasklane_ = startTasklane(dir_ / "run.tln", server_->display());
         ASSERT_TRUE(endedWithZero(tasklane_->waitExit(30s))) << "the run did not end";
@@ -174,9 +174,12 @@ TEST_P(FirstWindow, ShowsAsTheItemAsks) {
     startServer(c.windowManager);
     const std::string window = "name=" + title_ + ",delete,mapped,after=" +
                                std::to_string(c.wait ? SoonWindowMs : LateWindowMs);
-    const ScriptItem item{
-        "Run", copyHelper(dir_, "tl_xwindow", title_), helperArguments({window}), c.max, c.min,
-        c.wait};
+    const ItemSpec item{.command = "Run",
+                        .filename = copyHelper(dir_, "tl_xwindow", title_),
+                        .parameter = helperArguments({window}),
+                        .max = c.max,
+                        .min = c.min,
+                        .wait = c.wait};
     if (c.wait) {
         writeScript(dir_ / "run.tln", {item});
         tasklane_ = startTasklane(dir_ / "run.tln", server_->display());
@@ -244,9 +247,13 @@ TEST_F(WindowStateRun, OnlyTheFirstNormalWindowIsMaximized) {
         helperArguments({"name=" + title_ + "tool,delete,mapped,type=utility,after=" + after,
                          "name=" + title_ + ",delete,mapped,after=" + later,
                          "name=" + title_ + "second,delete,mapped,after=" + last});
-    runBeforeTheWindowAppears(
-        {{"Run", copyHelper(dir_, "tl_xwindow", title_), arguments, true, false, false}},
-        title_ + "tool");
+    runBeforeTheWindowAppears({{.command = "Run",
+                                .filename = copyHelper(dir_, "tl_xwindow", title_),
+                                .parameter = arguments,
+                                .max = true,
+                                .min = false,
+                                .wait = false}},
+                              title_ + "tool");
 
     const auto main = lookUntil(title_, maximizedByManager);
     ASSERT_TRUE(main && maximizedByManager(*main)) << describe(main);
@@ -267,7 +274,13 @@ TEST_F(WindowStateRun, WindowOfAProgramTheStartedOneStartsIsIconified) {
         "30 '" + copyHelper(dir_, "tl_xwindow", title_) + "' " +
         helperArguments(
             {"name=" + title_ + ",delete,mapped,after=" + std::to_string(LateWindowMs)});
-    runBeforeTheWindowAppears({{"Run", "/usr/bin/timeout", arguments, false, true, false}}, title_);
+    runBeforeTheWindowAppears({{.command = "Run",
+                                .filename = "/usr/bin/timeout",
+                                .parameter = arguments,
+                                .max = false,
+                                .min = true,
+                                .wait = false}},
+                              title_);
 
     const auto look = lookUntil(title_, iconifiedByManager);
     ASSERT_TRUE(look && iconifiedByManager(*look)) << describe(look);
@@ -282,7 +295,13 @@ TEST_F(WindowStateRun, WindowOfAProgramTheStartedOneStartsIsIconified) {
 
 TEST_F(WindowStateRun, ProgramThatEndsWithoutAWindowLeavesNoWatcher) {
     startServer(true);
-    runBeforeTheWindowAppears({{"Run", "/bin/true", "", true, false, false}}, title_);
+    runBeforeTheWindowAppears({{.command = "Run",
+                                .filename = "/bin/true",
+                                .parameter = "",
+                                .max = true,
+                                .min = false,
+                                .wait = false}},
+                              title_);
     // Well before its time is up.
     expectTheWatcherEnds(5s);
     for (pid_t unreaped : adoptedChildren("true")) {
@@ -294,8 +313,12 @@ TEST_F(WindowStateRun, WatcherGivesUpWhenNoWindowAppearsInTime) {
     startServer(true);
     const std::string program = copyHelper(dir_, "tl_xwindow", title_);
     runBeforeTheWindowAppears(
-        {{"Run", program, helperArguments({"name=" + title_ + "hidden,delete,hidden"}), true, false,
-          false}},
+        {{.command = "Run",
+          .filename = program,
+          .parameter = helperArguments({"name=" + title_ + "hidden,delete,hidden"}),
+          .max = true,
+          .min = false,
+          .wait = false}},
         title_);
     // Ten seconds after the start, with room for a slow machine.
     expectTheWatcherEnds(20s);

@@ -1,7 +1,7 @@
 #include "process/xserver.h"
 
 #include "platform/desktop.h"
-#include "process/childprocess.h"
+#include "support/childprocess.h"
 #include "support/scopedenv.h"
 
 #include <X11/Xlib.h>

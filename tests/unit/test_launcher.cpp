@@ -1,7 +1,7 @@
 #include "common/consolepump.h"
 #include "common/data.h"
 #include "platform/console.h"
-#include "process/childprocess.h"
+#include "support/childprocess.h"
 #include "process/xserver.h"
 #include "process/xwindowlook.h"
 #include "run/launcher.h"

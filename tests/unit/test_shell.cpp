@@ -77,7 +77,7 @@ ProcessResult runTool(std::vector<std::string> argv) {
         return {-1, "", argv[0] + " is not installed"};
     }
     argv[0] = path;
-    return ChildProcess(argv).wait();
+    return runToEnd(argv);
 }
 
 // A folder awkward for every layer that reads an Exec line: blanks, both quotes, '$' and a

@@ -1,4 +1,4 @@
-#include "process/childprocess.h"
+#include "support/childprocess.h"
 
 #include <cerrno>
 #include <csignal>
@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <random>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -31,8 +32,10 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
                            const Options& options) {
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+    int outPipe[2];
+    int errPipe[2] = {-1, -1};
+    if (::pipe2(outPipe, O_CLOEXEC) != 0 ||
+        (options.captureStderr && ::pipe2(errPipe, O_CLOEXEC) != 0)) {
         return;
     }
     std::vector<std::string> argvText{options.argv0.empty() ? program : options.argv0};
@@ -44,9 +47,19 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     argv.push_back(nullptr);
     pid_ = ::fork();
     if (pid_ == 0) {
-        ::dup2(pipeFds[1], STDOUT_FILENO);
+        const int input = ::open("/dev/null", O_RDONLY);
+        ::dup2(input, STDIN_FILENO);
+        ::dup2(outPipe[1], STDOUT_FILENO);
+        int gone[2];
+        if (options.outputReaderGone && ::pipe(gone) == 0) {
+            ::close(gone[0]); // every write to it then fails with EPIPE
+            ::dup2(gone[1], STDOUT_FILENO);
+            ::close(gone[1]);
+        }
         if (options.mergeStderr) {
-            ::dup2(pipeFds[1], STDERR_FILENO);
+            ::dup2(outPipe[1], STDERR_FILENO);
+        } else if (options.captureStderr) {
+            ::dup2(errPipe[1], STDERR_FILENO);
         }
         for (const auto& [name, value] : options.env) {
             if (value) {
@@ -64,8 +77,12 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
-    ::close(pipeFds[1]);
-    output_ = pipeFds[0];
+    ::close(outPipe[1]);
+    output_ = outPipe[0];
+    if (options.captureStderr) {
+        ::close(errPipe[1]);
+        errors_ = errPipe[0];
+    }
 }
 
 ChildProcess::~ChildProcess() {
@@ -74,8 +91,10 @@ ChildProcess::~ChildProcess() {
         int status = 0;
         ::waitpid(pid_, &status, 0);
     }
-    if (output_ >= 0) {
-        ::close(output_);
+    for (const int fd : {output_, errors_}) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
     }
 }
 
@@ -121,10 +140,11 @@ std::optional<std::string> ChildProcess::readAll(std::chrono::milliseconds timeo
 
 std::optional<int> ChildProcess::waitExit(std::chrono::milliseconds timeout) {
     if (reaped_) {
-        return std::nullopt;
+        return status_;
     }
     auto status = waitForChild(pid_, timeout);
     reaped_ = status.has_value();
+    status_ = status.value_or(0);
     return status;
 }
 
@@ -133,7 +153,60 @@ bool ChildProcess::running() {
         return false;
     }
     int status = 0;
-    return ::waitpid(pid_, &status, WNOHANG) == 0;
+    const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+        reaped_ = true; // gone now; a later wait must not look for it again
+        status_ = status;
+    }
+    return done == 0;
+}
+
+void ChildProcess::signal(int number) {
+    if (pid_ > 0 && !reaped_) {
+        ::kill(pid_, number);
+    }
+}
+
+ProcessResult ChildProcess::finish() {
+    ProcessResult result;
+    result.out = std::exchange(buffer_, {});
+    pollfd fds[2] = {{output_, POLLIN, 0}, {errors_, POLLIN, 0}};
+    int open = (output_ >= 0 ? 1 : 0) + (errors_ >= 0 ? 1 : 0);
+    char chunk[4096];
+    while (open > 0) {
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR) {
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+                const ssize_t n = ::read(fds[i].fd, chunk, sizeof chunk);
+                if (n <= 0) {
+                    fds[i].fd = -1; // closed with the object
+                    --open;
+                } else {
+                    (i == 0 ? result.out : result.err).append(chunk, static_cast<std::size_t>(n));
+                }
+            }
+        }
+    }
+    int status = status_;
+    rusage usage{};
+    if (!reaped_ && pid_ > 0 && ::wait4(pid_, &status, 0, &usage) == pid_) {
+        reaped_ = true;
+        result.peakKilobytes = usage.ru_maxrss;
+    }
+    if (reaped_) {
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    return result;
+}
+
+ProcessResult runToEnd(const std::vector<std::string>& argv, const Environment& env) {
+    ChildProcess::Options options;
+    options.env = env;
+    options.captureStderr = true;
+    ChildProcess child(argv.at(0), std::vector<std::string>(argv.begin() + 1, argv.end()), options);
+    return child.finish();
 }
 
 std::optional<int> waitForChild(pid_t pid, std::chrono::milliseconds timeout) {

@@ -8,15 +8,28 @@
 #include <sys/types.h>
 #include <vector>
 
-// A program the tests start: its standard output comes through a pipe, it is killed and reaped
-// when the object goes if it still runs.
+// Changes to the inherited environment: nullopt removes a variable.
+using Environment = std::map<std::string, std::optional<std::string>>;
+
+// What a program that ran to its end left behind.
+struct ProcessResult {
+    int exitCode = -1; // 128 + the signal when a signal ended it
+    std::string out, err;
+    long peakKilobytes = 0; // the largest resident size the program reached
+};
+
+// The one helper through which tests start programs: its standard output (and, when asked,
+// its standard error on a pipe of its own) comes through a pipe; it is killed and reaped when
+// the object goes if it still runs. Standard input is /dev/null.
 class ChildProcess {
   public:
     struct Options {
-        std::string argv0;                                     // empty: the program path
-        std::map<std::string, std::optional<std::string>> env; // nullopt removes a variable
-        std::optional<uid_t> uid;                              // run as this user (and its group)
-        bool mergeStderr = false;
+        std::string argv0;             // empty: the program path
+        Environment env;               // changes to the inherited environment
+        std::optional<uid_t> uid;      // run as this user (and its group)
+        bool mergeStderr = false;      // standard error into the output pipe
+        bool captureStderr = false;    // standard error on a pipe of its own, for finish()
+        bool outputReaderGone = false; // standard output: a pipe nobody reads, closed at once
     };
 
     ChildProcess(const std::string& program, const std::vector<std::string>& args,
@@ -34,12 +47,17 @@ class ChildProcess {
     // Its wait status once it ended within `timeout`.
     std::optional<int> waitExit(std::chrono::milliseconds timeout);
     bool running();
+    void signal(int number);
+    // Reads both outputs to their end and waits for the program: what it left behind.
+    ProcessResult finish();
 
   private:
     pid_t pid_ = -1;
     int output_ = -1;
+    int errors_ = -1;
     std::string buffer_;
     bool reaped_ = false;
+    int status_ = 0; // once reaped
 };
 
 // Waits for a child (of this process) to end; its wait status, nullopt after `timeout`.
@@ -50,3 +68,6 @@ std::optional<int> waitForChild(pid_t pid, std::chrono::milliseconds timeout);
 std::string copyHelper(const TempDir& dir, const std::string& helper, const std::string& name);
 // Letters only, different for every call.
 std::string uniqueLetters(std::size_t count);
+
+// Runs argv[0] with the arguments after it to its end.
+ProcessResult runToEnd(const std::vector<std::string>& argv, const Environment& env = {});
