@@ -20,7 +20,9 @@ inline constexpr std::size_t CopyBufferSize = 524288;
 
 // Copies the regular file `source` to the file `target` (a link as target is written through).
 // The data go to a temporary file in the target's folder that replaces the target only when
-// complete, so other hard links of a replaced target keep the old data. A replaced target keeps
+// complete, so other hard links of a replaced target keep the old data. A small file (one short
+// kernel call) whose target does not exist yet is written under the target's name at once, and
+// that file is removed again when the copy fails. A replaced target keeps
 // its owner, group and permission bits; a new one gets the source's permission bits less the
 // umask. Either way the file has the current time.
 FileCopyResult copyFile(const std::string& source, const std::string& target);

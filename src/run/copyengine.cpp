@@ -159,11 +159,13 @@ bool TFileCopy::CopyFiles(const std::string& source, const std::string& target) 
     }
     const std::string sourceDir = platform::folderPart(source);
     const auto folder = platform::Directory::open(sourceDir);
-    return CopyFolder(folder, sourceDir, platform::folderPart(target), platform::filePart(source));
+    return CopyFolder(folder, sourceDir, platform::folderPart(target), platform::filePart(source),
+                      platform::Directory());
 }
 
 bool TFileCopy::CopyFolder(const platform::Directory& source, const std::string& sourceDir,
-                           const std::string& targetDir, const std::string& mask) {
+                           const std::string& targetDir, const std::string& mask,
+                           platform::Directory checkedTarget) {
     std::vector<platform::DirEntry> entries;
     if (!source.isOpen()) {
         return true;
@@ -178,8 +180,14 @@ bool TFileCopy::CopyFolder(const platform::Directory& source, const std::string&
     if (targetDir.empty()) {
         throw MakeDirError(targetDir, ENOENT);
     }
-    EnsureFolder(targetDir);
-    const auto target = platform::Directory::open(targetDir);
+    // A target folder that is a plain subfolder of a checked one lies outside the source tree
+    // as that one does: the recursion test resolves paths, which costs a call per path part.
+    bool outside = checkedTarget.isOpen();
+    platform::Directory target = std::move(checkedTarget);
+    if (!target.isOpen()) {
+        EnsureFolder(targetDir);
+        target = platform::Directory::open(targetDir);
+    }
     const std::string targetPrefix = AddBackslash(targetDir);
 
     for (const auto& entry : entries) {
@@ -190,14 +198,17 @@ bool TFileCopy::CopyFolder(const platform::Directory& source, const std::string&
             if (!CopySubFolders || isLink) {
                 continue; // a folder reached through a link is never walked
             }
-            if (IsRecursive(sourceDir, targetDir)) {
+            if (!outside && IsRecursive(sourceDir, targetDir)) {
                 ShowMsg("ERROR : folder recursion, Can't copy !");
                 return false;
             }
+            outside = true;
             const std::string targetSub = targetPrefix + entry.name;
             EnsureFolder(targetSub);
+            // Opened without following a link: a link may lead anywhere, so its folder is
+            // checked again.
             CopyFolder(source.openChild(entry.name), AddBackslash(entryPath),
-                       AddBackslash(targetSub), mask);
+                       AddBackslash(targetSub), mask, target.openChild(entry.name));
             continue;
         }
         if (entry.type == platform::EntryType::Other) {

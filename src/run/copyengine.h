@@ -1,11 +1,11 @@
 #pragma once
 #include "common/data.h"
+#include "platform/files.h"
 
 #include <string>
 
 class ProgressSink;
 namespace platform {
-class Directory;
 enum class FileCopyResult;
 } // namespace platform
 
@@ -44,8 +44,11 @@ class TFileCopy {
 
   private:
     // Copies the entries of one open folder that match the mask; false after a failed file.
+    // `checkedTarget`, when open, is targetDir already made and known to lie outside the source
+    // tree.
     bool CopyFolder(const platform::Directory& source, const std::string& sourceDir,
-                    const std::string& targetDir, const std::string& mask);
+                    const std::string& targetDir, const std::string& mask,
+                    platform::Directory checkedTarget);
     // True when walking a subfolder of sourceDir would copy into the tree being walked.
     bool IsRecursive(const std::string& sourceDir, const std::string& targetDir);
     // Shows the line of a failed copy; true when the file was copied.

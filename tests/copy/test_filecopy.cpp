@@ -150,27 +150,35 @@ TEST_P(FastOrPlain, CopiesAcrossFileSystems) {
 }
 
 // A write that fails half way (the file size limit) leaves the old target as it was, no file
-// under a new target's name and no temporary file.
+// under a new target's name and no temporary file: for a large file, and for a small one,
+// whose new target is written under its own name at once.
 TEST_P(FastOrPlain, FailedWriteKeepsTheOldTarget) {
-    writeFile(dir / "src", patternBytes(3 << 20, 7));
-    writeFile(dir / "dst", "old contents");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{1 << 20, 1 << 20};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        const bool failedOld =
-            platform::copyFile(dir / "src", dir / "dst") == FileCopyResult::WriteFailed;
-        const bool failedNew =
-            platform::copyFile(dir / "src", dir / "new") == FileCopyResult::WriteFailed;
-        _exit(failedOld && failedNew ? 0 : 1);
+    struct Case {
+        std::size_t size;
+        rlim_t limit;
+    };
+    for (const Case& c : {Case{3 << 20, 1 << 20}, Case{256 << 10, 64 << 10}}) {
+        SCOPED_TRACE(c.size);
+        writeFile(dir / "src", patternBytes(c.size, 7));
+        writeFile(dir / "dst", "old contents");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{c.limit, c.limit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            const bool failedOld =
+                platform::copyFile(dir / "src", dir / "dst") == FileCopyResult::WriteFailed;
+            const bool failedNew =
+                platform::copyFile(dir / "src", dir / "new") == FileCopyResult::WriteFailed;
+            _exit(failedOld && failedNew ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(readFile(dir / "dst"), "old contents");
+        EXPECT_FALSE(platform::pathExists(dir / "new"));
+        EXPECT_TRUE(leftovers(dir.path()).empty());
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(readFile(dir / "dst"), "old contents");
-    EXPECT_FALSE(platform::pathExists(dir / "new"));
-    EXPECT_TRUE(leftovers(dir.path()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, FastOrPlain, ::testing::Bool(), pathName);

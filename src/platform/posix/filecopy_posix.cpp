@@ -149,7 +149,8 @@ constexpr off_t ToEndOfFile = -1;
 // Moves the bytes of one file into another, from `offset` up to `end` (or the end of file).
 class DataCopy {
   public:
-    DataCopy(int in, int out, DevicePair devices) : in_(in), out_(out), devices_(devices) {}
+    DataCopy(int in, int out, DevicePair devices, off_t size)
+        : in_(in), out_(out), devices_(devices), size_(size) {}
 
     // True when the kernel cloned the whole file.
     bool cloned() {
@@ -202,6 +203,9 @@ class DataCopy {
             }
             copiedAny = true;
             offset += n;
+            if (end == ToEndOfFile && size_ > 0 && offset >= size_) {
+                return true; // the size it had when opened: asking on would return nothing
+            }
         }
         return true;
     }
@@ -235,6 +239,7 @@ class DataCopy {
     int in_;
     int out_;
     DevicePair devices_;
+    off_t size_;                     // as opened; 0 where the kernel does not know it
     std::unique_ptr<char[]> buffer_; // one buffer per file, made only when the kernel declines
 };
 
@@ -263,7 +268,7 @@ FileCopyResult copySparse(DataCopy& copy, int in, int out, off_t size) {
 }
 
 FileCopyResult copyData(int in, const struct stat& source, int out, dev_t targetDevice) {
-    DataCopy copy(in, out, DevicePair{source.st_dev, targetDevice});
+    DataCopy copy(in, out, DevicePair{source.st_dev, targetDevice}, source.st_size);
     if (copy.cloned()) {
         return FileCopyResult::Copied;
     }
@@ -380,8 +385,43 @@ FileCopyResult writeTarget(int in, const struct stat& source, int folderFd, cons
     return result;
 }
 
+// Files up to this size are copied by one short kernel call: a new target of such a file is made
+// under its own name, which saves linking an unnamed file. A larger copy takes long enough to be
+// cut off, so it stays unnamed until complete.
+constexpr off_t DirectCreateLimit = off_t{1} << 20;
+
+// Copies into a target that does not exist yet, made under its own name with O_EXCL; a failed
+// copy removes it again, as nothing was there before. False (with nothing made) when the name is
+// taken or cannot be made here: the checks of an existing target then decide.
+bool copyToNewName(int in, const struct stat& source, int folderFd, const std::string& name,
+                   FileCopyResult& result) {
+    UniqueFd out(::openat(folderFd, name.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                          source.st_mode & 0777));
+    if (!out.valid()) {
+        return false;
+    }
+    struct stat created {};
+    result = ::fstat(out.get(), &created) == 0 ? copyData(in, source, out.get(), created.st_dev)
+                                               : FileCopyResult::WriteFailed;
+    // Some file systems report lost data only when the file is closed.
+    if (::close(out.release()) != 0 && result == FileCopyResult::Copied) {
+        result = FileCopyResult::WriteFailed;
+    }
+    if (result != FileCopyResult::Copied) {
+        ::unlinkat(folderFd, name.c_str(), 0);
+    }
+    return true;
+}
+
 FileCopyResult copyOpenSource(int in, const struct stat& source, int targetFolderFd,
                               const std::string& targetName) {
+    if (source.st_size <= DirectCreateLimit && !targetName.empty()) {
+        FileCopyResult result = FileCopyResult::Copied;
+        if (copyToNewName(in, source, targetFolderFd, targetName, result)) {
+            return result;
+        }
+    }
     bool exists = false, isLink = false;
     struct stat old {};
     const FileCopyResult check =
