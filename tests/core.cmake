@@ -11,4 +11,5 @@ tasklane_test(tasklane_core_tests SOURCES
 tasklane_test(tasklane_commandline_tests SOURCES
   e2e/test_commandline.cpp
   e2e/test_helpoptions.cpp
+  e2e/test_statuslines.cpp
 )

@@ -4,9 +4,21 @@
 
 namespace platform {
 
+// Both write at once, after any status lines still held back (see writeStdoutLines), so the
+// outputs keep the order in which the program wrote them.
 void writeStdout(std::string_view text);
 void writeStderr(std::string_view text);
 bool stderrIsTerminal();
+
+// Whole lines for standard output, each ending in "\n". On a terminal they are written at once.
+// To a file or pipe they are held back and written in blocks of whole lines, none larger than a
+// pipe takes in one piece, so a reader never sees part of a line: a block goes out when it is
+// full, when a line comes a moment after the oldest held one, before anything else is written,
+// before another program starts, and at flushStdout(). A first Ctrl+C changes nothing; a
+// second one and SIGTERM still write the held lines before the program ends.
+void writeStdoutLines(std::string_view lines);
+// Writes the lines held back by writeStdoutLines.
+void flushStdout();
 
 // The first Ctrl+C (SIGINT) sets *flag; a second one ends the process.
 void installStopHandler(std::atomic<bool>* flag);

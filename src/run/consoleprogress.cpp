@@ -18,6 +18,7 @@ void ConsoleProgress::show() {
 
 void ConsoleProgress::hide() {
     clearGauge();
+    platform::flushStdout();
     visible_ = false;
 }
 
@@ -36,18 +37,27 @@ void ConsoleProgress::setGaugePosition(int position) {
 }
 
 void ConsoleProgress::addStatusLine(const std::string& text) {
+    addMemoLine(text);
+    platform::flushStdout();
+}
+
+// The copy engine's line per file: held back with the ones before it, as a tree copy writes
+// thousands of them.
+void ConsoleProgress::addMemoLine(const std::string& text) {
     clearGauge();
-    std::string out;
-    for (const auto& line : splitLines(text)) {
-        out += line;
-        out += '\n';
+    lines_.clear();
+    LineCursor cursor(text);
+    std::string_view line;
+    while (cursor.next(line)) {
+        lines_ += line;
+        lines_ += '\n';
     }
-    platform::writeStdout(out);
+    platform::writeStdoutLines(lines_);
     drawGauge();
 }
 
-void ConsoleProgress::addMemoLine(const std::string& text) {
-    addStatusLine(text);
+void ConsoleProgress::itemFinished() {
+    platform::flushStdout();
 }
 
 void ConsoleProgress::reportRunError(const std::string& text) {

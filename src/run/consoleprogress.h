@@ -1,6 +1,8 @@
 #pragma once
 #include "run/progresssink.h"
 
+#include <string>
+
 // The progress of a run without a display: status lines on standard output, and a one-line
 // gauge on standard error when that is a terminal.
 class ConsoleProgress final : public ProgressSink {
@@ -20,12 +22,14 @@ class ConsoleProgress final : public ProgressSink {
     int gaugePosition() const override { return position_; }
     void addStatusLine(const std::string& text) override;
     void addMemoLine(const std::string& text) override;
+    void itemFinished() override;
     void reportRunError(const std::string& text) override;
 
   private:
     void drawGauge();
     void clearGauge();
 
+    std::string lines_; // the text being written, kept for its capacity
     bool created_ = false;
     bool visible_ = false;
     bool gaugeOnTerminal_ = false;

@@ -30,6 +30,9 @@ class ProgressSink {
     virtual void addStatusLine(const std::string& text) = 0;
     // A line written straight into the memo by the copy engine, without the status line limit.
     virtual void addMemoLine(const std::string& text) = 0;
+    // The runner has finished an item: lines held back for speed are shown now. A window
+    // shows every line as it comes.
+    virtual void itemFinished() {}
     // The error that ended a run early, so the run does not end without a word. A window shows
     // it as a status line; the console reports it as the program's error.
     virtual void reportRunError(const std::string& text) {

@@ -257,6 +257,9 @@ void Execute(BatchDocument& batch, const std::string& ScriptPath) {
                                         ExpandPlaceholders(current.Parameter), current.Priority,
                                         isFlagSet(current.Max), isFlagSet(current.Min),
                                         isFlagSet(current.Wait));
+            if (ProgressForm != nullptr) {
+                ProgressForm->itemFinished();
+            }
             success = success && ok;
             if (StopRequested) {
                 break;

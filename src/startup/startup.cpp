@@ -90,6 +90,7 @@ int RunTasklane(int argc, char** argv, WindowSystem* windows) {
         if (!commandLine.scriptNotFound) {
             runScript(StartupFile);
         }
+        platform::flushStdout();
         return 0; // execute mode never saves the settings
     }
     startEditor(windows, EditMode ? StartupFile : std::string());

@@ -1,7 +1,12 @@
 #include "platform/console.h"
 
+#include <climits>
 #include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace platform {
@@ -11,18 +16,51 @@ std::atomic<bool>* stopFlag = nullptr;
 volatile std::sig_atomic_t stopCount = 0;
 int stopPipe[2] = {-1, -1};
 
-void writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
+// Status lines held back for standard output. The signal handlers that end the program write
+// them too, so they live in a fixed block whose filled length is published only after the
+// bytes are in place; the block fits in one write to a pipe, which a reader gets whole.
+constexpr std::size_t HeldCapacity = PIPE_BUF;
+char held[HeldCapacity];
+std::atomic<std::size_t> heldSize{0};
+std::atomic<bool> writingHeld{false}; // the program itself is writing the block
+static_assert(std::atomic<std::size_t>::is_always_lock_free &&
+              std::atomic<bool>::is_always_lock_free);
+
+// A line that arrives this long after the oldest held one sends the block: a slow run still
+// shows its lines as it goes.
+constexpr std::int64_t HoldLimitMs = 100;
+std::int64_t heldSinceMs = 0;
+
+enum class Holding { Undecided, Yes, No };
+Holding holding = Holding::Undecided;
+
+void writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
         if (n <= 0) {
             return;
         }
-        text.remove_prefix(static_cast<std::size_t>(n));
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+std::int64_t nowMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// For the handlers: only system calls, and never a block that the program is writing already.
+void writeHeldBeforeEnd() {
+    if (!writingHeld.load()) {
+        writeAll(STDOUT_FILENO, held, heldSize.load());
     }
 }
 
 extern "C" void onStopSignal(int) {
     if (stopCount > 0) {
+        writeHeldBeforeEnd();
         ::_exit(0); // a second Ctrl+C ends the process; the exit code stays 0
     }
     stopCount = 1;
@@ -34,14 +72,79 @@ extern "C" void onStopSignal(int) {
         [[maybe_unused]] const auto n = ::write(stopPipe[1], &byte, 1);
     }
 }
+
+// SIGTERM ends the program as before (by the signal), after the held lines.
+extern "C" void onTerminateSignal(int number) {
+    writeHeldBeforeEnd();
+    ::signal(number, SIG_DFL);
+    ::raise(number);
+}
+
+// A forked child must not write its parent's lines a second time.
+extern "C" void dropHeldInChild() {
+    heldSize.store(0);
+}
+
+void startHolding() {
+    holding = ::isatty(STDOUT_FILENO) == 1 ? Holding::No : Holding::Yes;
+    if (holding == Holding::No) {
+        return;
+    }
+    ::pthread_atfork(nullptr, nullptr, dropHeldInChild);
+    struct sigaction previous {};
+    // An ignored SIGTERM stays ignored.
+    if (::sigaction(SIGTERM, nullptr, &previous) == 0 && previous.sa_handler == SIG_DFL) {
+        struct sigaction sa {};
+        sa.sa_handler = onTerminateSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        ::sigaction(SIGTERM, &sa, nullptr);
+    }
+}
 } // namespace
 
 void writeStdout(std::string_view text) {
-    writeAll(STDOUT_FILENO, text);
+    flushStdout();
+    writeAll(STDOUT_FILENO, text.data(), text.size());
 }
 
 void writeStderr(std::string_view text) {
-    writeAll(STDERR_FILENO, text);
+    flushStdout();
+    writeAll(STDERR_FILENO, text.data(), text.size());
+}
+
+void writeStdoutLines(std::string_view lines) {
+    if (holding == Holding::Undecided) {
+        startHolding();
+    }
+    std::size_t size = heldSize.load();
+    if (holding == Holding::No || size + lines.size() > HeldCapacity) {
+        flushStdout();
+        size = 0;
+    }
+    if (holding == Holding::No || lines.size() > HeldCapacity) {
+        writeAll(STDOUT_FILENO, lines.data(), lines.size());
+        return;
+    }
+    if (size == 0) {
+        heldSinceMs = nowMs();
+    }
+    std::memcpy(held + size, lines.data(), lines.size());
+    heldSize.store(size + lines.size());
+    if (nowMs() - heldSinceMs >= HoldLimitMs) {
+        flushStdout();
+    }
+}
+
+void flushStdout() {
+    const std::size_t size = heldSize.load();
+    if (size == 0) {
+        return;
+    }
+    writingHeld.store(true);
+    writeAll(STDOUT_FILENO, held, size);
+    heldSize.store(0);
+    writingHeld.store(false);
 }
 
 bool stderrIsTerminal() {

@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include "platform/console.h"
 #include "platform/environment.h"
 #include "platform/posix/unique_fd.h"
 
@@ -315,6 +316,8 @@ int ChildProcess::waitForExitCode() {
 }
 
 ChildProcess startProcess(const ProcessStart& start) {
+    // The child writes to the same output: the status lines so far come first.
+    flushStdout();
     reapPendingWithoutBlocking();
     if (start.program.empty() || start.arguments.empty()) {
         return {};

@@ -1,0 +1,159 @@
+// Status lines of a headless run on a pipe: a copy's line per file is held back and written in
+// blocks, which must still give every line whole, in the order of the work, before the output of
+// a program the run starts, and before the program ends on a signal.
+#include "support/batchitems.h"
+#include "support/process.h"
+#include "support/tempdir.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+class StatusLines : public testing::Test {
+  protected:
+    void SetUp() override {
+        env = headlessEnvironment();
+        env["HOME"] = home.path();
+        env["XDG_CONFIG_HOME"] = home / "config";
+        fs::create_directory(work / "src");
+        fs::create_directory(work / "dst");
+    }
+    // `count` files of 100 bytes in work/src, named f0, f1, ...
+    void makeSources(int count) {
+        for (int i = 0; i < count; ++i) {
+            writeFile(work / ("src/f" + std::to_string(i)), std::string(100, 'a' + i % 26));
+        }
+    }
+    std::string writeScript(const std::vector<ItemSpec>& items) {
+        writeFile(work / "job.tln", scriptTextOf(items));
+        return work / "job.tln";
+    }
+    std::string copiedLine(const std::string& name) {
+        return work / ("src/" + name) + " ... copied.";
+    }
+
+    TempDir work, home;
+    Environment env;
+};
+
+} // namespace
+
+// The lines of a tree copy and of a single file come out before what the started program
+// writes to the same output, and the next item's line after it.
+TEST_F(StatusLines, AStartedProgramWritesAfterTheLinesBeforeIt) {
+    makeSources(20);
+    const std::string path = writeScript(
+        {{.command = "Copy", .filename = work / "src/*", .parameter = work / "dst/"},
+         {.command = "Copy", .filename = work / "src/f0", .parameter = work / "one"},
+         {.command = "Run", .filename = "/bin/echo", .parameter = "from the child", .wait = true},
+         {.command = "MakeDir", .filename = work / "made"}});
+    const auto result = runToEnd({TASKLANE_BINARY, "-execute", path}, env);
+    ASSERT_EQ(result.exitCode, 0);
+    const auto lines = linesOf(result.out);
+    ASSERT_EQ(lines.size(), 26u) << result.out;
+    EXPECT_EQ(lines[0], "Copying " + (work / "src/*") + " to " + (work / "dst/") + "...");
+    std::set<std::string> expected, copied(lines.begin() + 1, lines.begin() + 21);
+    for (int i = 0; i < 20; ++i) {
+        expected.insert(copiedLine("f" + std::to_string(i)));
+    }
+    EXPECT_EQ(copied, expected);
+    const std::vector<std::string> tail(lines.begin() + 21, lines.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{
+                        "Copying " + (work / "src/f0") + " to " + (work / "one") + "...",
+                        copiedLine("f0"),
+                        "Running /bin/echo...",
+                        "from the child",
+                        "Creating Directory " + (work / "made") + "...",
+                    }));
+}
+
+// Ended in the middle of a tree copy, by SIGTERM, by a second Ctrl+C or by SIGKILL, the run has
+// written whole lines only, each about a file that was copied whole, none twice. Except after
+// SIGKILL, which leaves no moment to write, every file copied is in a line: at most the one
+// file in progress is there without one.
+struct Ending {
+    const char* name;
+    std::vector<int> signals;
+    int exitCode;
+    bool everyCopyReported;
+};
+
+void PrintTo(const Ending& ending, std::ostream* out) {
+    *out << ending.name;
+}
+
+class EndedRun : public StatusLines, public testing::WithParamInterface<Ending> {};
+
+TEST_P(EndedRun, LeavesWholeTrueLines) {
+    constexpr int files = 4000;
+    makeSources(files);
+    const std::string path =
+        writeScript({{.command = "Copy", .filename = work / "src/*", .parameter = work / "dst/"}});
+    ChildProcess::Options options;
+    options.env = env;
+    ChildProcess run(TASKLANE_BINARY, {"-execute", path}, options);
+    const auto first = run.readLine(10s);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(*first, "Copying " + (work / "src/*") + " to " + (work / "dst/") + "...");
+    // Each signal a moment later, when the copy is under way.
+    for (const int number : GetParam().signals) {
+        std::this_thread::sleep_for(30ms);
+        run.signal(number);
+    }
+    const auto rest = run.readAll(30s);
+    ASSERT_TRUE(rest.has_value());
+    const auto status = run.waitExit(10s);
+    ASSERT_TRUE(status.has_value());
+    const int exitCode = WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status);
+    if (GetParam().exitCode != 0 && exitCode == 0) {
+        GTEST_SKIP() << "the copy ended before the signal";
+    }
+    EXPECT_EQ(exitCode, GetParam().exitCode);
+
+    EXPECT_TRUE(rest->empty() || rest->back() == '\n') << "a part of a line at the end";
+    std::set<std::string> reported;
+    for (const auto& line : linesOf(*rest)) {
+        const std::string prefix = work / "src/";
+        const std::string suffix = " ... copied.";
+        ASSERT_TRUE(line.starts_with(prefix) && line.ends_with(suffix)) << line;
+        const std::string name =
+            line.substr(prefix.size(), line.size() - prefix.size() - suffix.size());
+        EXPECT_TRUE(reported.insert(name).second) << "twice: " << line;
+        EXPECT_EQ(readFile(work / ("src/" + name)), readFile(work / ("dst/" + name))) << line;
+    }
+    if (GetParam().everyCopyReported) {
+        std::size_t present = 0;
+        for (const auto& entry : fs::directory_iterator(work / "dst")) {
+            present += entry.is_regular_file() ? 1 : 0;
+        }
+        EXPECT_GE(present, reported.size());
+        EXPECT_LE(present, reported.size() + 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndedRun,
+                         testing::Values(Ending{"Term", {SIGTERM}, 128 + SIGTERM, true},
+                                         Ending{"SecondCtrlC", {SIGINT, SIGINT}, 0, true},
+                                         Ending{"Kill", {SIGKILL}, 128 + SIGKILL, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
