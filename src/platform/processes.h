@@ -14,6 +14,10 @@ struct ProcessEntry {
 // where that can be read, else the first word of its command line, else the kernel's short
 // name; with fullPath false only the file-name part of it. False when the list cannot be read.
 bool listProcesses(std::vector<ProcessEntry>& out, bool fullPath);
+// The running processes whose name (full path form, as above) has the file-name part
+// `fileName`, ASCII letter case ignored, in ascending id order. Reads the one link that names
+// the program for most processes and keeps only the matches. False when the list cannot be read.
+bool listProcessesNamed(const std::string& fileName, std::vector<ProcessEntry>& out);
 
 // The id of this process.
 std::uint32_t currentProcessId();

@@ -66,25 +66,28 @@ namespace {
 // was listed, so a process that ended and left its id to another is never touched.
 bool ActOnFirstMatch(const std::string& Name,
                      const std::function<bool(const platform::ProcessRef&)>& act) {
-    const std::string Target = asciiUpper(Name);
-    if (Target.empty()) {
+    if (Name.empty()) {
         return false;
     }
-    TProcesses processes;
-    processes.GetInfo();
+    // Only the processes of that name are listed: looking at every one costs a call each.
+    std::vector<platform::ProcessEntry> candidates;
+    if (!platform::listProcessesNamed(Name, candidates)) {
+        if (Messages != nullptr) {
+            Messages->showError(std::string("The process list cannot be read: ") +
+                                std::strerror(errno));
+        }
+        return false;
+    }
     // The running program is never its own match: ending it would lose the rest of the batch.
-    const std::int64_t self = platform::currentProcessId();
-    for (int i = 0; i < processes.ProcessCount(); ++i) {
-        const std::string listed = processes.GetProcessName(i);
-        if (asciiUpper(platform::filePart(listed)) != Target ||
-            processes.GetProcessIDAt(i) == self) {
+    const std::uint32_t self = platform::currentProcessId();
+    for (const platform::ProcessEntry& candidate : candidates) {
+        if (candidate.pid == self) {
             continue;
         }
         // Each entry's own id: two instances of one program share a name, and the second must
         // still be reachable when the first may not be signalled.
-        const auto process =
-            platform::ProcessRef::open(static_cast<std::uint32_t>(processes.GetProcessIDAt(i)));
-        if (!process.isOpen() || process.name() != listed) {
+        const auto process = platform::ProcessRef::open(candidate.pid);
+        if (!process.isOpen() || process.name() != candidate.name) {
             continue;
         }
         if (act(process)) {

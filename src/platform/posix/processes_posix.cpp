@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -100,6 +101,36 @@ std::string nameOf(int dirFd) {
     return kernelName(dirFd);
 }
 
+// The program file of the process `pid` (its /proc entry name) into `path`, whose buffer is
+// kept from one process to the next; false when it cannot be read.
+bool readExecutablePath(int procFd, const char* pid, std::string& path) {
+    char link[32];
+    std::snprintf(link, sizeof link, "%s/exe", pid);
+    path.resize(4096);
+    const ssize_t n = ::readlinkat(procFd, link, path.data(), path.size());
+    if (n <= 0) {
+        path.clear();
+        return false;
+    }
+    path.resize(static_cast<std::size_t>(n));
+    constexpr std::string_view deleted = " (deleted)";
+    if (path.size() > deleted.size() && path.ends_with(deleted)) {
+        path.resize(path.size() - deleted.size());
+    }
+    return true;
+}
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+std::string_view fileNameView(std::string_view path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 std::string fileNamePart(const std::string& path) {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -143,6 +174,40 @@ bool listProcesses(std::vector<ProcessEntry>& out, bool fullPath) {
         found.push_back(std::move(process));
     }
     // /proc lists processes in ascending id order already; sorting keeps that a promise.
+    std::stable_sort(found.begin(), found.end(),
+                     [](const ProcessEntry& a, const ProcessEntry& b) { return a.pid < b.pid; });
+    out.insert(out.end(), std::make_move_iterator(found.begin()),
+               std::make_move_iterator(found.end()));
+    return true;
+}
+
+bool listProcessesNamed(const std::string& fileName, std::vector<ProcessEntry>& out) {
+    std::unique_ptr<DIR, DirCloser> proc(::opendir("/proc"));
+    if (!proc) {
+        return false;
+    }
+    const int procFd = ::dirfd(proc.get());
+    std::vector<ProcessEntry> found;
+    std::string name;
+    name.reserve(4096);
+    while (const dirent* entry = ::readdir(proc.get())) {
+        std::uint32_t pid = 0;
+        if (!parsePid(entry->d_name, pid)) {
+            continue;
+        }
+        if (!readExecutablePath(procFd, entry->d_name, name)) {
+            // Kernel threads and other users' processes: named by their command line or kernel
+            // name, as in listProcesses.
+            UniqueFd dir(::openat(procFd, entry->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!dir.valid()) {
+                continue; // ended while we looked
+            }
+            name = nameOf(dir.get());
+        }
+        if (equalsIgnoringAsciiCase(fileNameView(name), fileName)) {
+            found.push_back({name, pid});
+        }
+    }
     std::stable_sort(found.begin(), found.end(),
                      [](const ProcessEntry& a, const ProcessEntry& b) { return a.pid < b.pid; });
     out.insert(out.end(), std::make_move_iterator(found.begin()),
