@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# "Copy" items in execute mode against cp: one 512 MiB file, and a tree of 10,000 files of
-# 4 KiB in 100 folders copied with the mask "*" against cp -r. Targets are removed and the disk
-# is synced before each run, outside the timing; every figure is the median of RUNS runs.
-# A run of an empty script is timed too: execute mode's fixed cost (start-up and shutdown),
+# "Copy" items in execute mode against cp: one 512 MiB file, a tree of 10,000 files of 4 KiB in
+# 100 folders and /usr/include, both copied with the mask "*" against cp -r. Targets are removed
+# and the disk is synced before each run, outside the timing; every figure is the median of RUNS
+# runs. A run of an empty script is timed too: execute mode's fixed cost (start-up and shutdown),
 # which the "net" ratios leave out.
 # Usage: bench/copy.sh   (BUILD_DIR=build RUNS=7 WORK_DIR=<folder on the disk to measure>)
 set -euo pipefail
@@ -73,6 +73,16 @@ rm -rf "$work/out"
 run_tasklane "$work/tree.tln" >/dev/null
 diff -r "$work/tree" "$work/out" >/dev/null || { echo "tree copied wrong" >&2; exit 1; }
 
+# (3) a real tree: /usr/include (links to folders are not walked, so the trees are compared by
+# one file only)
+script "/usr/include/*" "$work/inc/" >"$work/inc.tln"
+read -r inc_tasklane inc_cp < <(compare "rm -rf '$work/inc'; sync" "$work/inc.tln" \
+  -r /usr/include "$work/inc")
+rm -rf "$work/inc"
+run_tasklane "$work/inc.tln" >/dev/null
+cmp -s /usr/include/stdio.h "$work/inc/stdio.h" || { echo "/usr/include copied wrong" >&2; exit 1; }
+rm -rf "$work/inc"
+
 printf 'Tasklane 3.0\r\n' >"$work/empty.tln"
 fixed=$(for ((i = 0; i < runs; i++)); do seconds ":" run_tasklane "$work/empty.tln"; done | median)
 net() { awk -v a="$1" -v b="$fixed" 'BEGIN { printf "%.6f", a - b }'; }
@@ -82,4 +92,5 @@ row "one 512 MiB file" "$big_tasklane" "$big_cp"
 row "  net of execute mode's fixed cost" "$(net "$big_tasklane")" "$big_cp"
 row "10,000 files of 4 KiB, mask * / cp -r" "$tree_tasklane" "$tree_cp"
 row "  net of execute mode's fixed cost" "$(net "$tree_tasklane")" "$tree_cp"
+row "/usr/include, mask * / cp -r" "$inc_tasklane" "$inc_cp"
 awk -v f="$fixed" 'BEGIN { printf "%-40s %10.3f s\n", "fixed cost (empty script)", f }'
