@@ -1,5 +1,7 @@
 // "Run" items through the whole program: tasklane -execute on a script, headless.
+#include "support/batchitems.h"
 #include "support/launchsupport.h"
+#include "support/process.h"
 
 #include <gtest/gtest.h>
 
@@ -7,45 +9,32 @@ using namespace launchtest;
 
 namespace {
 
-struct RunItem {
-    std::string filename, workingDir, parameter, priority, wait;
-};
-
-std::string scriptText(const std::vector<RunItem>& items) {
-    std::string text = "Tasklane 3.0\r\n";
-    for (const auto& item : items) {
-        for (const auto& line : {item.filename, item.workingDir, item.parameter, std::string("0"),
-                                 std::string(), std::string(), item.wait, item.priority}) {
-            text += line + "\r\n";
-        }
-    }
-    return text;
-}
-
-CommandResult executeHeadless(const TempDir& dir, const std::string& script) {
-    return runCommand({TASKLANE_BINARY, "-execute", script},
-                      {{"TASKLANE_PROBE_OUT", dir / "probe.out"},
-                       {"XDG_CONFIG_HOME", dir / "config"},
-                       {"TASKLANE_PROBE_EXIT", "7"}},
-                      {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+ProcessResult executeHeadless(const TempDir& dir, const std::string& script) {
+    Environment env = headlessEnvironment();
+    env["TASKLANE_PROBE_OUT"] = dir / "probe.out";
+    env["XDG_CONFIG_HOME"] = dir / "config";
+    env["TASKLANE_PROBE_EXIT"] = "7";
+    return runToEnd({TASKLANE_BINARY, "-execute", script}, env);
 }
 
 TEST(RunItemEndToEnd, StartsTheProgramAndReportsAMissingOne) {
     TempDir dir;
     std::filesystem::create_directory(dir / "work");
     const std::string missing = dir / "no-such-program";
-    writeWhole(dir / "batch.tln",
-               scriptText({{ProbeProgram, dir / "work", "'a b' $(id) ;", "High", "X"},
-                           {missing, "", "", "Normal", ""}}));
+    writeWhole(dir / "batch.tln", scriptTextOf({{.filename = ProbeProgram,
+                                                 .parameter = "'a b' $(id) ;",
+                                                 .workingDir = dir / "work",
+                                                 .priority = "High",
+                                                 .wait = true},
+                                                {.filename = missing}}));
 
     const auto run = executeHeadless(dir, dir / "batch.tln");
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_NE(run.output.find("Running " + ProbeProgram + "...\n"), std::string::npos)
-        << run.output;
-    EXPECT_NE(run.output.find("Running " + missing + "...\nRun Error!\n"), std::string::npos)
-        << run.output;
+    EXPECT_NE(run.out.find("Running " + ProbeProgram + "...\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Running " + missing + "...\nRun Error!\n"), std::string::npos)
+        << run.out;
     // Only the missing program failed.
-    EXPECT_EQ(run.output.find("Run Error!"), run.output.rfind("Run Error!")) << run.output;
+    EXPECT_EQ(run.out.find("Run Error!"), run.out.rfind("Run Error!")) << run.out;
 
     const auto probe = readProbeRecord(dir / "probe.out");
     ASSERT_TRUE(probe);
@@ -55,11 +44,12 @@ TEST(RunItemEndToEnd, StartsTheProgramAndReportsAMissingOne) {
 
 TEST(RunItemEndToEnd, BadWorkingFolderIsARunError) {
     TempDir dir;
-    writeWhole(dir / "batch.tln",
-               scriptText({{ProbeProgram, dir / "missing folder", "", "Normal", "X"}}));
+    writeWhole(dir / "batch.tln", scriptTextOf({{.filename = ProbeProgram,
+                                                 .workingDir = dir / "missing folder",
+                                                 .wait = true}}));
     const auto run = executeHeadless(dir, dir / "batch.tln");
-    EXPECT_NE(run.output.find("Running " + ProbeProgram + "...\nRun Error!\n"), std::string::npos)
-        << run.output;
+    EXPECT_NE(run.out.find("Running " + ProbeProgram + "...\nRun Error!\n"), std::string::npos)
+        << run.out;
     EXPECT_FALSE(std::filesystem::exists(dir / "probe.out"));
 }
 

@@ -1,5 +1,6 @@
-#include "support/childprocess.h"
 #include "run/processkill.h"
+#include "support/childprocess.h"
+#include "support/ordinaryuser.h"
 
 #include <gtest/gtest.h>
 
@@ -33,24 +34,6 @@ std::unique_ptr<ChildProcess> startWaiter(const std::string& path,
 
 bool killedBySigkill(const std::optional<int>& status) {
     return status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL;
-}
-
-// Runs `body` in a child process that has given up root (when it had it) and returns the
-// child's exit code; 100 means the privileges could not be dropped.
-int asOrdinaryUser(const std::function<int()>& body) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::getuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)) {
-            ::_exit(100);
-        }
-        if (::getuid() == 0 || ::geteuid() == 0) {
-            ::_exit(100);
-        }
-        ::_exit(body());
-    }
-    const auto status = waitForChild(child, 60s);
-    return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
 }
 
 uid_t ownerOf(pid_t pid) {
@@ -125,7 +108,7 @@ TEST(ProcessList, AnotherUsersProcessIsNamedByItsCommandLine) {
     options.argv0 = "/no/such/folder/named-by-argv0";
     const auto waiter = startWaiter(path, options);
     const pid_t pid = waiter->pid();
-    const int result = asOrdinaryUser([&] {
+    const int result = runAsOrdinaryUser([&] {
         TProcesses processes;
         processes.GetInfo();
         for (int i = 0; i < processes.ProcessCount(); ++i) {
@@ -241,12 +224,12 @@ TEST(KillProcess, ProcessesWeMayNotSignalAreSkipped) {
     }
     ASSERT_EQ(ownerOf(nobodys->pid()), Nobody);
 
-    EXPECT_EQ(asOrdinaryUser([&] { return KillProcess(name) ? 1 : 0; }), 1);
+    EXPECT_EQ(runAsOrdinaryUser([&] { return KillProcess(name) ? 1 : 0; }), 1);
     EXPECT_TRUE(killedBySigkill(nobodys->waitExit(10s)));
     EXPECT_TRUE(rootsOwn->running());
 
     // Only root's instance is left: not found or access denied.
-    EXPECT_EQ(asOrdinaryUser([&] { return KillProcess(name) ? 1 : 0; }), 0);
+    EXPECT_EQ(runAsOrdinaryUser([&] { return KillProcess(name) ? 1 : 0; }), 0);
     EXPECT_TRUE(rootsOwn->running());
 
     // The same for pid 1, the first entry of the list.
@@ -254,5 +237,5 @@ TEST(KillProcess, ProcessesWeMayNotSignalAreSkipped) {
     processes.GetInfo();
     ASSERT_EQ(processes.GetProcessIDAt(0), 1);
     const std::string first = std::filesystem::path(processes.GetProcessName(0)).filename();
-    EXPECT_EQ(asOrdinaryUser([&] { return KillProcess(first) ? 1 : 0; }), 0);
+    EXPECT_EQ(runAsOrdinaryUser([&] { return KillProcess(first) ? 1 : 0; }), 0);
 }

@@ -74,7 +74,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
                 ::_exit(126);
             }
         }
-        ::execv(program.c_str(), argv.data());
+        ::execvp(program.c_str(), argv.data()); // a bare name is looked up in PATH
         ::_exit(127);
     }
     ::close(outPipe[1]);

@@ -3,6 +3,7 @@
 #include "common/consolepump.h"
 #include "common/data.h"
 #include "run/launcher.h"
+#include "support/childprocess.h"
 #include "support/launchsupport.h"
 #include "support/sharedstate.h"
 
@@ -52,7 +53,7 @@ class OpenDocument : public testing::Test {
         fs::create_directories(dir / "config");
         fs::create_directories(dir / "docs folder");
         writeWhole(dir / "data/mime/packages/tasklane-test.xml", MimePackage);
-        updateMimeDatabase_ = runCommand({"update-mime-database", dir / "data/mime"}).exitCode;
+        updateMimeDatabase_ = runToEnd({"update-mime-database", dir / "data/mime"}).exitCode;
         writeWhole(dir / "data/applications/tasklane-test-opener.desktop",
                    desktopEntry(ProbeProgram));
         writeWhole(dir / "data/applications/tasklane-test-sleeper.desktop",
@@ -70,7 +71,7 @@ class OpenDocument : public testing::Test {
 
     void SetUp() override {
         ASSERT_EQ(updateMimeDatabase_, 0) << "update-mime-database (shared-mime-info) is needed";
-        ASSERT_EQ(runCommand({"mimetype", "--version"}).exitCode, 0)
+        ASSERT_EQ(runToEnd({"mimetype", "--version"}).exitCode, 0)
             << "mimetype (libfile-mimeinfo-perl) is needed for private file types";
     }
 
