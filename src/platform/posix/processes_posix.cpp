@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -120,6 +121,37 @@ bool readExecutablePath(int procFd, const char* pid, std::string& path) {
     return true;
 }
 
+// Kernel threads and other users' processes, whose program file cannot be read, are named by
+// the first word of their command line, else by their kernel name (as nameOf does), each read
+// by one call. False when the first word does not fit in one read; a process that ended gets
+// an empty name.
+bool readShortName(int procFd, const char* pid, std::string& name) {
+    char path[48];
+    char text[4096];
+    std::snprintf(path, sizeof path, "%s/cmdline", pid);
+    UniqueFd cmdline(::openat(procFd, path, O_RDONLY | O_CLOEXEC));
+    const ssize_t n = cmdline.valid() ? ::read(cmdline.get(), text, sizeof text) : 0;
+    if (n > 0) {
+        const auto* end =
+            static_cast<const char*>(std::memchr(text, '\0', static_cast<std::size_t>(n)));
+        if (end == nullptr) {
+            return false;
+        }
+        if (end != text) {
+            name.assign(text, static_cast<std::size_t>(end - text));
+            return true;
+        }
+    }
+    std::snprintf(path, sizeof path, "%s/comm", pid);
+    UniqueFd comm(::openat(procFd, path, O_RDONLY | O_CLOEXEC));
+    const ssize_t m = comm.valid() ? ::read(comm.get(), text, sizeof text) : 0;
+    name.assign(text, m > 0 ? static_cast<std::size_t>(m) : 0);
+    while (!name.empty() && name.back() == '\n') {
+        name.pop_back();
+    }
+    return true;
+}
+
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
@@ -195,9 +227,9 @@ bool listProcessesNamed(const std::string& fileName, std::vector<ProcessEntry>& 
         if (!parsePid(entry->d_name, pid)) {
             continue;
         }
-        if (!readExecutablePath(procFd, entry->d_name, name)) {
-            // Kernel threads and other users' processes: named by their command line or kernel
-            // name, as in listProcesses.
+        if (!readExecutablePath(procFd, entry->d_name, name) &&
+            !readShortName(procFd, entry->d_name, name)) {
+            // A first word too long for the buffer: read as listProcesses reads it.
             UniqueFd dir(::openat(procFd, entry->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             if (!dir.valid()) {
                 continue; // ended while we looked
