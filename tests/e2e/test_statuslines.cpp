@@ -156,4 +156,4 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndedRun,
                          testing::Values(Ending{"Term", {SIGTERM}, 128 + SIGTERM, true},
                                          Ending{"SecondCtrlC", {SIGINT, SIGINT}, 0, true},
                                          Ending{"Kill", {SIGKILL}, 128 + SIGKILL, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });

@@ -105,7 +105,7 @@ std::string nameOf(int dirFd) {
 // The program file of the process `pid` (its /proc entry name) into `path`, whose buffer is
 // kept from one process to the next; false when it cannot be read.
 bool readExecutablePath(int procFd, const char* pid, std::string& path) {
-    char link[32];
+    char link[300]; // the entry name and "/exe"; an entry name is at most 255 bytes
     std::snprintf(link, sizeof link, "%s/exe", pid);
     path.resize(4096);
     const ssize_t n = ::readlinkat(procFd, link, path.data(), path.size());
