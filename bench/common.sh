@@ -37,3 +37,18 @@ copy_items_script() {
       printf "Copy /data/source/file%06d.txt\r\n/work\r\n/backup/target%06d\r\n0\r\n\r\n\r\nX\r\nNormal\r\n", i, i
   }' >"$2"
 }
+
+# median_direct <command...>: the median wall time of the command run directly, without a shell
+# in between (hyperfine -N), over $runs runs after two warm-up runs.
+median_direct() {
+  local json
+  json=$(mktemp)
+  hyperfine -N -w 2 -r "$runs" --export-json "$json" "$(printf '%q ' "$@")" >/dev/null 2>&1
+  python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["median"])' "$json"
+  rm -f "$json"
+}
+
+# peak_kilobytes <command...>: the largest resident size the command reached.
+peak_kilobytes() {
+  /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -1
+}

@@ -14,3 +14,10 @@ row "load + save $items items (vs cat > file)" \
   "$(median_seconds "$scriptio" "$work/big.tln" "$work/saved.tln")" \
   "$(median_seconds sh -c "cat '$work/big.tln' >'$work/cat.tln'")"
 cmp -s "$work/big.tln" "$work/saved.tln" && echo "saved script is byte-identical to the original"
+
+# The same items, every one switched off: what -execute pays to load a script before its run.
+sed 's/^Copy /;Copy /' "$work/big.tln" >"$work/off.tln"
+row "-execute, $items items switched off (vs cat)" \
+  "$(median_direct "${headless[@]}" "$tasklane" -execute "$work/off.tln")" \
+  "$(median_direct cat "$work/off.tln")"
+echo "peak memory of that run: $(peak_kilobytes "${headless[@]}" "$tasklane" -execute "$work/off.tln") KB"

@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev libx11-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdg-utils libfile-mimeinfo-perl shared-mime-info xclip openbox desktop-file-utils dex libglib2.0-bin
-  xdotool util-linux hyperfine
+  xdotool util-linux hyperfine time
   sway wl-clipboard
 )
 missing=()
