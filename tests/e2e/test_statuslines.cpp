@@ -45,7 +45,7 @@ class StatusLines : public testing::Test {
             writeFile(work / ("src/f" + std::to_string(i)), std::string(100, 'a' + i % 26));
         }
     }
-    std::string writeScript(const std::vector<ItemSpec>& items) {
+    std::string writeScript(const std::vector<ItemFields>& items) {
         writeFile(work / "job.tln", scriptTextOf(items));
         return work / "job.tln";
     }

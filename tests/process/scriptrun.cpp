@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-void writeScript(const std::string& path, const std::vector<ItemSpec>& items) {
+void writeScript(const std::string& path, const std::vector<ItemFields>& items) {
     std::ofstream(path, std::ios::binary) << scriptTextOf(items);
 }
 

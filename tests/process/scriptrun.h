@@ -9,7 +9,7 @@
 #include <vector>
 
 // Writes a script file with these items.
-void writeScript(const std::string& path, const std::vector<ItemSpec>& items);
+void writeScript(const std::string& path, const std::vector<ItemFields>& items);
 
 // `tasklane -execute script` with its standard output and error in one pipe. Without a display
 // name it runs headless (no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM). `env` changes its

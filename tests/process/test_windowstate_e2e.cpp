@@ -122,7 +122,7 @@ class WindowStateRun : public ::testing::Test {
 
     // Runs the script to its end (a run without Wait) and checks that no window of `title` was
     // there yet, so that only what Tasklane left behind can still act on it.
-    void runBeforeTheWindowAppears(const std::vector<ItemSpec>& items, const std::string& title) {
+    void runBeforeTheWindowAppears(const std::vector<ItemFields>& items, const std::string& title) {
         writeScript(dir_ / "run.tln", items);
         tasklane_ = startTasklane(dir_ / "run.tln", server_->display());
         ASSERT_TRUE(endedWithZero(tasklane_->waitExit(30s))) << "the run did not end";
@@ -174,7 +174,7 @@ TEST_P(FirstWindow, ShowsAsTheItemAsks) {
     startServer(c.windowManager);
     const std::string window = "name=" + title_ + ",delete,mapped,after=" +
                                std::to_string(c.wait ? SoonWindowMs : LateWindowMs);
-    const ItemSpec item{.command = "Run",
+    const ItemFields item{.command = "Run",
                         .filename = copyHelper(dir_, "tl_xwindow", title_),
                         .parameter = helperArguments({window}),
                         .max = c.max,

@@ -6,7 +6,7 @@
 #include <vector>
 
 // The fields of a test's item; whatever a test does not name is what a new row holds.
-struct ItemSpec {
+struct ItemFields {
     std::string command = "Run";
     std::string filename;
     std::string parameter;
@@ -19,39 +19,41 @@ struct ItemSpec {
     bool wait = false;
 };
 
-inline TBatchItem makeItem(const ItemSpec& spec) {
+inline TBatchItem makeItem(const ItemFields& fields) {
     TBatchItem item;
-    item.Command = spec.command;
-    item.Filename = spec.filename;
-    item.Parameter = spec.parameter;
-    item.WorkingDir = spec.workingDir;
-    item.Delay = spec.delay;
-    item.Priority = spec.priority;
-    item.Enabled = spec.enabled;
-    item.Max = spec.max ? "X" : "";
-    item.Min = spec.min ? "X" : "";
-    item.Wait = spec.wait ? "X" : "";
+    item.Command = fields.command;
+    item.Filename = fields.filename;
+    item.Parameter = fields.parameter;
+    item.WorkingDir = fields.workingDir;
+    item.Delay = fields.delay;
+    item.Priority = fields.priority;
+    item.Enabled = fields.enabled;
+    item.Max = fields.max ? "X" : "";
+    item.Min = fields.min ? "X" : "";
+    item.Wait = fields.wait ? "X" : "";
     return item;
 }
 
-inline TBatch makeBatch(const std::vector<ItemSpec>& specs) {
+inline TBatch makeBatch(const std::vector<ItemFields>& itemList) {
     TBatch batch;
-    for (const auto& spec : specs) {
-        batch.push_back(makeItem(spec));
+    for (const auto& fields : itemList) {
+        batch.push_back(makeItem(fields));
     }
     return batch;
 }
 
 // The text of a script file with these items, spelled out as the format has it (the header,
 // then eight lines per item, each ended by CR LF) without the program's own writer.
-inline std::string scriptTextOf(const std::vector<ItemSpec>& specs) {
+inline std::string scriptTextOf(const std::vector<ItemFields>& itemList) {
     std::string text = "Tasklane 3.0\r\n";
-    for (const auto& spec : specs) {
-        const std::string first = std::string(spec.enabled ? "" : ";") +
-                                  (spec.command == "Run" ? "" : spec.command + " ") + spec.filename;
+    for (const auto& fields : itemList) {
+        const std::string first = std::string(fields.enabled ? "" : ";") +
+                                  (fields.command == "Run" ? "" : fields.command + " ") +
+                                  fields.filename;
         for (const std::string& line :
-             {first, spec.workingDir, spec.parameter, spec.delay, std::string(spec.max ? "X" : ""),
-              std::string(spec.min ? "X" : ""), std::string(spec.wait ? "X" : ""), spec.priority}) {
+             {first, fields.workingDir, fields.parameter, fields.delay,
+              std::string(fields.max ? "X" : ""), std::string(fields.min ? "X" : ""),
+              std::string(fields.wait ? "X" : ""), fields.priority}) {
             text += line + "\r\n";
         }
     }
