@@ -216,19 +216,19 @@ bool ExecuteItem(const std::string& Command, std::string FileName, std::string W
     return false;
 }
 
-void Execute(BatchDocument& batch, const std::string& ScriptPath) {
+RunOutcome Execute(BatchDocument& batch, const std::string& ScriptPath) {
     if (!ScriptPath.empty()) {
         batch.CurrentFile = ScriptPath;
-        batch.LoadBatchFile();
+        batch.LoadBatchFile(ScriptUse::Run);
         if (batch.CurrentFile.empty()) {
-            return;
+            return RunOutcome::NotLoaded;
         }
     }
     try {
         const std::size_t rows = batch.size();
         StopRequested = false;
         if (!prepareProgressWindow(static_cast<int>(rows))) {
-            return;
+            return RunOutcome::ItemFailed;
         }
         bool success = true;
         for (std::size_t i = 0; i < rows; ++i) {
@@ -268,6 +268,10 @@ void Execute(BatchDocument& batch, const std::string& ScriptPath) {
         }
         ++Config.Count;
         applyClosingRule(!ScriptPath.empty(), success);
+        if (StopRequested) {
+            return RunOutcome::Stopped;
+        }
+        return success ? RunOutcome::Succeeded : RunOutcome::ItemFailed;
     } catch (const std::exception& error) {
         // An unexpected failure ends the run; the items already done stay done, and the user
         // is told why the rest did not run.
@@ -275,4 +279,5 @@ void Execute(BatchDocument& batch, const std::string& ScriptPath) {
     } catch (...) {
         reportRunError("the run ended on an unexpected error");
     }
+    return RunOutcome::ItemFailed;
 }

@@ -3,9 +3,13 @@
 
 class BatchDocument;
 
+// How a run ended, worst first where several apply: a script that could not be loaded ran
+// nothing; a stop outranks a failed item.
+enum class RunOutcome { Succeeded, ItemFailed, Stopped, NotLoaded };
+
 // Runs the enabled items of the batch from top to bottom. A non-empty ScriptPath is loaded
-// first (a failed load runs nothing).
-void Execute(BatchDocument& batch, const std::string& ScriptPath);
+// first (a failed load runs nothing). An error that ends the run counts as a failed item.
+RunOutcome Execute(BatchDocument& batch, const std::string& ScriptPath);
 
 // Runs one item and writes its status lines; true when the item did its work. FileName,
 // WorkingDir and Parameter have passed ExpandPlaceholders already.

@@ -135,9 +135,9 @@ void BatchDocument::removeObserver(BatchObserver* observer) {
     std::erase(observers_, observer);
 }
 
-void BatchDocument::LoadBatchFile() {
+void BatchDocument::LoadBatchFile(ScriptUse use) {
     TBatch loaded;
-    switch (readScriptFile(CurrentFile, loaded)) {
+    switch (readScriptFile(CurrentFile, loaded, use)) {
     case ScriptLoadResult::Loaded:
         replaceAll(std::move(loaded));
         Config.Modified = false;

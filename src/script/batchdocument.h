@@ -1,5 +1,6 @@
 #pragma once
 #include "script/batchitem.h"
+#include "script/scriptfile.h"
 
 #include <cstddef>
 #include <string>
@@ -59,7 +60,8 @@ class BatchDocument {
 
     // Replaces the items with those of CurrentFile. On failure shows error 1 or 2, clears
     // CurrentFile and keeps the items; callers tell success by CurrentFile being non-empty.
-    void LoadBatchFile();
+    // Loaded for a run, switched-off items come without their fields.
+    void LoadBatchFile(ScriptUse use = ScriptUse::Edit);
     // Writes the items to CurrentFile (".tln" added to a name without extension). On failure
     // shows error 3 and returns false; the items and CurrentFile stay.
     bool SaveBatchFile();

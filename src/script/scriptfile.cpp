@@ -55,13 +55,16 @@ void applyOlderLayout(OlderLayout layout, std::string& filename, std::string& pa
 
 // Fills an item from its eight lines; false for a group whose first line is blank. Each field
 // is copied once, straight from the file's text.
-bool parseItem(const std::string_view* lines, TBatchItem& item) {
+bool parseItem(const std::string_view* lines, TBatchItem& item, ScriptUse use) {
     std::string_view first = trimControlView(lines[0]);
     if (first.empty()) {
         return false;
     }
     item.Enabled = first.front() != ';';
     if (!item.Enabled) {
+        if (use == ScriptUse::Run) {
+            return true;
+        }
         first.remove_prefix(1);
     }
     item.Parameter = lines[2];
@@ -186,13 +189,13 @@ std::size_t countItems(ScriptLines& lines) {
     return count;
 }
 
-TBatch parseItems(ScriptLines& lines, std::size_t count) {
+TBatch parseItems(ScriptLines& lines, std::size_t count, ScriptUse use) {
     TBatch batch;
     batch.reserve(count);
     std::array<std::string_view, LinesPerItem> group;
     while (lines.next(group.data(), group.size()) == group.size()) {
         batch.emplace_back();
-        if (!parseItem(group.data(), batch.back())) {
+        if (!parseItem(group.data(), batch.back(), use)) {
             batch.pop_back();
         }
     }
@@ -209,14 +212,14 @@ TBatch parseScriptLines(const std::vector<std::string_view>& lines) {
     const std::size_t groups = (lines.size() - 1) / LinesPerItem;
     for (std::size_t k = 0; k < groups; ++k) {
         TBatchItem item;
-        if (parseItem(&lines[1 + k * LinesPerItem], item)) {
+        if (parseItem(&lines[1 + k * LinesPerItem], item, ScriptUse::Edit)) {
             batch.push_back(std::move(item));
         }
     }
     return batch;
 }
 
-ScriptLoadResult readScriptFile(const std::string& path, TBatch& batch) {
+ScriptLoadResult readScriptFile(const std::string& path, TBatch& batch, ScriptUse use) {
     platform::FileReader file;
     if (file.open(path) != 0) {
         return ScriptLoadResult::Unreadable;
@@ -235,7 +238,7 @@ ScriptLoadResult readScriptFile(const std::string& path, TBatch& batch) {
         if (!skipHeader(reading)) {
             return ScriptLoadResult::NotAScript; // changed between the two reads
         }
-        batch = parseItems(reading, count);
+        batch = parseItems(reading, count, use);
         return ScriptLoadResult::Loaded;
     } catch (const ScriptLines::ReadError&) {
         return ScriptLoadResult::Unreadable;

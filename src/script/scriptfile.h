@@ -10,6 +10,9 @@ inline constexpr std::string_view ScriptExtension = ".tln";
 inline constexpr int LinesPerItem = 8;
 
 enum class ScriptLoadResult { Loaded, Unreadable, NotAScript };
+// What a script is loaded for: the editor keeps every field; a run never reads the fields of a
+// switched-off item, so they are left empty and cost nothing.
+enum class ScriptUse { Edit, Run };
 
 // True when the line is the script header, ASCII letter case ignored and nothing else on it.
 bool isScriptHeader(std::string_view line);
@@ -17,7 +20,8 @@ bool isScriptHeader(std::string_view line);
 // whole group of eight are ignored; a group whose first line is blank is skipped.
 TBatch parseScriptLines(const std::vector<std::string_view>& lines);
 // Reads and parses a script file; `batch` is replaced only when the result is Loaded.
-ScriptLoadResult readScriptFile(const std::string& path, TBatch& batch);
+ScriptLoadResult readScriptFile(const std::string& path, TBatch& batch,
+                                ScriptUse use = ScriptUse::Edit);
 
 // The whole text of a script: the header and eight lines per item, each ended by CR LF.
 std::string scriptText(const TBatch& batch);

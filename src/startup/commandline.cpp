@@ -4,8 +4,21 @@
 #include "platform/files.h"
 #include "settings/versioninfo.h"
 
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+namespace {
+
+bool isExitStatusSwitch(const std::string& word) {
+    return asciiUpper(word) == "--EXIT-STATUS";
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(std::vector<std::string> arguments) {
     CommandLine result;
+    result.exitStatus = !arguments.empty() && isExitStatusSwitch(arguments.front());
+    if (result.exitStatus) {
+        arguments.erase(arguments.begin());
+    }
+    result.arguments = arguments;
     if (arguments.empty()) {
         return result;
     }
@@ -37,6 +50,25 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     return result;
 }
 
+int RunExitCode(const CommandLine& commandLine, RunOutcome outcome) {
+    if (!commandLine.exitStatus) {
+        return 0;
+    }
+    if (commandLine.scriptNotFound) {
+        return 2;
+    }
+    switch (outcome) {
+    case RunOutcome::Succeeded:
+        return 0;
+    case RunOutcome::ItemFailed:
+    case RunOutcome::Stopped:
+        return 1;
+    case RunOutcome::NotLoaded:
+        return 2;
+    }
+    return 1;
+}
+
 bool PrintsOnly(StartMode mode) {
     return mode == StartMode::Help || mode == StartMode::Version;
 }
@@ -51,9 +83,12 @@ std::string UsageText(const std::string& helpFolder) {
         "  tasklane -edit script.tln                opens the script in the editor\n"
         "  tasklane --help, -h                      prints this text\n"
         "  tasklane --version                       prints the version\n"
+        "  tasklane --exit-status <a run as above>  tells in the exit code how the run ended\n"
         "\n"
-        "Switches may be written in any letter case; the exit code is 0. Without a display\n"
-        "a run prints its status lines on standard output, and Ctrl+C stops it.\n"
+        "Switches may be written in any letter case. The exit code is 0; with --exit-status\n"
+        "first, a run exits 1 when an item failed or the run was stopped, and 2 when the\n"
+        "script could not be found or loaded. Without a display a run prints its status\n"
+        "lines on standard output, and Ctrl+C stops it.\n"
         "\n"
         "Placeholders in items: %yyyy% %yy% %mm% %mmm% %ddd% %dd% %hh% %nn% %ss% (date and\n"
         "time), %1% %2% ... (the arguments after the script), %programfiles% (/opt/) and\n"

@@ -1,4 +1,6 @@
 #pragma once
+#include "run/runner.h"
+
 #include <string>
 #include <vector>
 
@@ -10,12 +12,21 @@ struct CommandLine {
     std::string scriptPath;
     // "Batchfile not found!" is due (for -execute the program then ends at once).
     bool scriptNotFound = false;
+    // "--exit-status" came first: a run's exit code tells how it ended (see RunExitCode).
+    bool exitStatus = false;
+    // The arguments without the opt-in switch in front, as the placeholders number them.
+    std::vector<std::string> arguments;
 };
 
 // Reads the arguments after the program name: "--help" or "-h", "--version", a bare existing
 // file, "-execute" path or "-edit" path (switches in any letter case); anything else is a normal
-// start. Help and version win over a file of that name ("./--help" runs such a file).
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+// start. Help and version win over a file of that name ("./--help" runs such a file). A leading
+// "--exit-status" is taken off before the rest is read; a file of that name is "./--exit-status".
+CommandLine ParseCommandLine(std::vector<std::string> arguments);
+
+// The exit code of a command-line run: 0, or with "--exit-status" 1 when an item failed or the
+// run was stopped and 2 when the script could not be found or loaded.
+int RunExitCode(const CommandLine& commandLine, RunOutcome outcome);
 
 // True for the starts that only print something (help, version).
 bool PrintsOnly(StartMode mode);

@@ -29,10 +29,10 @@ void findFolders() {
     StartupDir = Reg_GetSpecialFolder(7);
 }
 
-void runScript(const std::string& path) {
+RunOutcome runScript(const std::string& path) {
     data_GetMem();
     BatchDocument batch;
-    Execute(batch, path);
+    return Execute(batch, path);
 }
 
 void startEditor(WindowSystem* windows, const std::string& path) {
@@ -77,8 +77,8 @@ int RunTasklane(int argc, char** argv, WindowSystem* windows) {
     Reg_init();
     Reg_LoadConfig();
 
-    CommandLineArgs = argumentsOf(argc, argv);
-    const CommandLine commandLine = ParseCommandLine(CommandLineArgs);
+    const CommandLine commandLine = ParseCommandLine(argumentsOf(argc, argv));
+    CommandLineArgs = commandLine.arguments;
     StartupFile = commandLine.scriptPath;
     ExecuteMode = commandLine.mode == StartMode::Execute;
     EditMode = commandLine.mode == StartMode::Edit;
@@ -87,11 +87,10 @@ int RunTasklane(int argc, char** argv, WindowSystem* windows) {
         Messages->showPlain("Batchfile not found!");
     }
     if (ExecuteMode) {
-        if (!commandLine.scriptNotFound) {
-            runScript(StartupFile);
-        }
+        const RunOutcome outcome =
+            commandLine.scriptNotFound ? RunOutcome::NotLoaded : runScript(StartupFile);
         platform::flushStdout();
-        return 0; // execute mode never saves the settings
+        return RunExitCode(commandLine, outcome); // execute mode never saves the settings
     }
     startEditor(windows, EditMode ? StartupFile : std::string());
     return 0;

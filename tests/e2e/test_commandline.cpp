@@ -262,6 +262,95 @@ TEST_F(CommandLine, CtrlCStopsTheRunAndASecondEndsIt) {
     EXPECT_NE(result.out.find("Halting execution for 30000 msec..."), std::string::npos);
 }
 
+// "--exit-status" in front makes the exit code tell how the run ended; without it, 0 always.
+struct ExitCase {
+    const char* name;
+    std::vector<std::string> args; // <script> is the case's script, <missing> a missing file
+    std::vector<ItemFields> items;
+    int exitCode;
+    std::string made = {}; // a folder the run must have made, under the work folder
+};
+class ExitStatus : public CommandLine, public testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ExitStatus, TellsHowTheRunEnded) {
+    auto items = GetParam().items;
+    for (auto& item : items) {
+        for (std::string* field : {&item.filename, &item.parameter}) {
+            if (!field->empty() && field->front() != '/' && field->find('/') != std::string::npos) {
+                *field = work / *field;
+            }
+        }
+    }
+    fs::create_directory(work / "in");
+    writeFile(work / "in/a.txt", "a");
+    const std::string script = writeScript("s.tln", scriptTextOf(items));
+    auto args = GetParam().args;
+    for (auto& a : args) {
+        a = a == "<script>" ? script : a == "<missing>" ? (work / "missing.tln") : a;
+    }
+    const auto result = run(args);
+    EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.out << result.err;
+    if (!GetParam().made.empty()) {
+        EXPECT_TRUE(fs::is_directory(work / GetParam().made)) << result.out << result.err;
+    }
+}
+
+const std::vector<ItemFields> madeFolder = {{.command = "MakeDir", .filename = "made/x"}};
+const std::vector<ItemFields> failedRename = {
+    {.command = "Rename", .filename = "in/none.txt", .parameter = "in/b.txt"},
+    {.command = "MakeDir", .filename = "made/x"}};
+const std::vector<ItemFields> endedOnError = {
+    {.command = "Copy", .filename = "in/*.txt", .parameter = "barename"}};
+const std::vector<ItemFields> failedButSwitchedOff = {
+    {.command = "Rename", .filename = "in/none.txt", .parameter = "in/b.txt", .enabled = false}};
+const std::vector<ItemFields> argumentFolder = {{.command = "MakeDir", .filename = "made/%1%"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ExitStatus,
+    testing::Values(
+        ExitCase{"Succeeded", {"--exit-status", "-execute", "<script>"}, madeFolder, 0},
+        ExitCase{"BarePath", {"--Exit-Status", "<script>"}, madeFolder, 0},
+        ExitCase{
+            "ItemFailed", {"--exit-status", "-execute", "<script>"}, failedRename, 1, "made/x"},
+        ExitCase{"ItemFailedBarePath", {"--EXIT-STATUS", "<script>"}, failedRename, 1},
+        ExitCase{"ItemFailedWithoutSwitch", {"-execute", "<script>"}, failedRename, 0},
+        ExitCase{
+            "SwitchedOffItemsDoNotCount", {"--exit-status", "<script>"}, failedButSwitchedOff, 0},
+        ExitCase{"ErrorEndedTheRun", {"--exit-status", "-execute", "<script>"}, endedOnError, 1},
+        ExitCase{"ArgumentsStillFollowTheScript",
+                 {"--exit-status", "-execute", "<script>", "alpha"},
+                 argumentFolder,
+                 0,
+                 "made/alpha"},
+        ExitCase{"MissingScript", {"--exit-status", "-execute", "<missing>"}, madeFolder, 2},
+        ExitCase{"MissingScriptWithoutSwitch", {"-execute", "<missing>"}, madeFolder, 0},
+        ExitCase{"NoScriptNamed", {"--exit-status", "-execute"}, madeFolder, 2},
+        ExitCase{"SwitchAfterTheScriptIsAnArgument",
+                 {"-execute", "<script>", "--exit-status"},
+                 failedRename,
+                 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CommandLine, ExitStatusOfABadScriptAndOfAStop) {
+    const auto bad = run({"--exit-status", "-execute", writeScript("bad.tln", "not a script\n")});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_EQ(bad.err, "Tasklane: Load Error - this is not a Tasklane file!\n");
+
+    const std::string path = writeScript(
+        "s.tln",
+        scriptTextOf({{.command = "MakeDir", .filename = (work / "before")},
+                      {.command = "MakeDir", .filename = (work / "after"), .delay = "30000"}}));
+    ChildProcess child(program(), {"--exit-status", "-execute", path},
+                       {.env = env, .captureStderr = true});
+    for (int i = 0; i < 500 && !fs::exists(work / "before"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    child.signal(SIGINT);
+    EXPECT_EQ(child.finish().exitCode, 1);
+    EXPECT_FALSE(fs::exists(work / "after"));
+}
+
 TEST_F(CommandLine, GaugeGoesToStandardErrorOnlyOnATerminal) {
     const std::string path =
         writeScript("s.tln", scriptTextOf({{.command = "MakeDir", .filename = (work / "g1")},

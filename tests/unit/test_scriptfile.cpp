@@ -174,6 +174,21 @@ TEST(ScriptWriter, EveryCommandSurvivesARoundTrip) {
     EXPECT_EQ(loaded, batch);
 }
 
+TEST(ScriptReader, ARunLoadsOnlyTheFieldsOfItemsSwitchedOn) {
+    TempDir dir;
+    writeFile(dir / "mixed.tln", "Tasklane 3.0\r\n"
+                                 ";Copy /data/a.txt\r\n/w\r\n/backup\r\n5\r\nX\r\n\r\nX\r\nHigh\r\n"
+                                 "MakeDir /data/new\r\n/w\r\n\r\n0\r\n\r\n\r\n\r\nIdle\r\n"
+                                 ";\r\n\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\n");
+    TBatch loaded;
+    ASSERT_EQ(readScriptFile(dir / "mixed.tln", loaded, ScriptUse::Run), ScriptLoadResult::Loaded);
+    TBatchItem off;
+    off.Enabled = false;
+    TBatchItem on = makeItem({.command = "MakeDir", .filename = "/data/new", .priority = "Idle"});
+    on.WorkingDir = "/w";
+    EXPECT_EQ(loaded, (TBatch{off, on, off}));
+}
+
 TEST(ScriptWriter, ExtensionIsAddedOnlyWhenTheNameHasNone) {
     EXPECT_EQ(withScriptExtension("/jobs/nightly"), "/jobs/nightly.tln");
     EXPECT_EQ(withScriptExtension("/jo.bs/nightly"), "/jo.bs/nightly.tln");
