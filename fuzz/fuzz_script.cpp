@@ -27,11 +27,12 @@ bool startsWithWord(std::string_view name) {
     });
 }
 
-// Items the script format can hold. It has no quoting: the reader trims the target, takes a
-// first line that starts with a command word for that command and a leading ";" for a switched-
-// off item, reads an empty last line as "Normal", and reads a command word with no target
-// (which the writer writes for an empty target) as an older script that kept its names on the
-// third line. An item read from an older script may therefore hold what the format cannot.
+// Items the script format can hold. It has no quoting: the reader trims the target (only its
+// end for a switched-off "Run" item, whose ";" comes first), takes a first line that starts with a
+// command word for that command and a leading ";" for a switched- off item, reads an empty last
+// line as "Normal", and reads a command word with no target (which the writer writes for an empty
+// target) as an older script that kept its names on the third line. An item read from an older
+// script may therefore hold what the format cannot.
 bool isStorable(const TBatchItem& item) {
     const auto kind = commandFromWord(item.Command);
     const std::string_view name = item.Filename;
@@ -41,7 +42,11 @@ bool isStorable(const TBatchItem& item) {
     if (!kind || item.Priority.empty() ||
         std::any_of(std::begin(fields), std::end(fields),
                     [](const std::string* f) { return hasLineEnd(*f); }) ||
-        (!name.empty() && (isControl(name.front()) || isControl(name.back())))) {
+        (!name.empty() && isControl(name.back()))) {
+        return false;
+    }
+    const bool keepsLeadingBlanks = *kind == CommandKind::Run && !item.Enabled;
+    if (!name.empty() && isControl(name.front()) && !keepsLeadingBlanks) {
         return false;
     }
     if (*kind == CommandKind::Run) {
