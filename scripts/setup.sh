@@ -12,6 +12,10 @@ packages=(
   xdotool util-linux hyperfine time
   sway wl-clipboard
 )
+# The fuzz targets (-DTASKLANE_FUZZ=ON) are built with clang and its libFuzzer runtime.
+if [[ " $* " == *" -DTASKLANE_FUZZ=ON "* ]]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

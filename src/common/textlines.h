@@ -38,6 +38,10 @@ std::string asciiUpper(std::string_view text);
 std::string asciiLower(std::string_view text);
 bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b);
 
+// The length of the character that starts at `at`: a UTF-8 lead byte and its continuation
+// bytes; a byte that starts no valid sequence counts alone.
+std::size_t utf8SequenceLength(std::string_view text, std::size_t at);
+
 // Replaces every occurrence of `token` (ASCII case ignored) with `value`.
 std::string replaceAllIgnoreCase(std::string_view text, std::string_view token,
                                  std::string_view value);

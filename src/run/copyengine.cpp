@@ -25,28 +25,8 @@ void EnsureFolder(const std::string& folder) {
     }
 }
 
-// The length of the character that starts at `at`: a UTF-8 lead byte and its continuation
-// bytes; a byte that starts no valid sequence counts alone.
-std::size_t CharacterLength(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = lead < 0xC0   ? 1
-                               : lead < 0xE0 ? 2
-                               : lead < 0xF0 ? 3
-                               : lead < 0xF8 ? 4
-                                             : 1;
-    if (at + length > text.size()) {
-        return 1;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) {
-            return 1;
-        }
-    }
-    return length;
-}
+} // namespace
 
-// The walk's name test, as a shell pattern: "*" any run of characters, "?" one character,
-// everything else itself, letter case included. "*.*" stays every name, as scripts use it.
 bool MatchesWalkMask(std::string_view name, std::string_view mask) {
     if (mask == "*.*") {
         return true;
@@ -58,7 +38,7 @@ bool MatchesWalkMask(std::string_view name, std::string_view mask) {
             starMask = m++;
             starName = n;
         } else if (m < mask.size() && mask[m] == '?') {
-            n += CharacterLength(name, n);
+            n += utf8SequenceLength(name, n);
             ++m;
         } else if (m < mask.size() && mask[m] == name[n]) {
             ++n;
@@ -66,7 +46,7 @@ bool MatchesWalkMask(std::string_view name, std::string_view mask) {
         } else if (starMask != std::string_view::npos) {
             // The last star takes one more character and the rest is tried again.
             m = starMask + 1;
-            starName += CharacterLength(name, starName);
+            starName += utf8SequenceLength(name, starName);
             n = starName;
         } else {
             return false;
@@ -77,6 +57,8 @@ bool MatchesWalkMask(std::string_view name, std::string_view mask) {
     }
     return m == mask.size();
 }
+
+namespace {
 
 // A source is walked when its name holds a "*", or a "?" and no file has that very name.
 bool IsMaskSource(const std::string& source) {

@@ -3,6 +3,7 @@
 #include "platform/files.h"
 
 #include <string>
+#include <string_view>
 
 class ProgressSink;
 namespace platform {
@@ -64,6 +65,11 @@ class TFileCopy {
     bool LogToList = false;
     int FailedFiles = 0;
 };
+
+// The walk's name test, as a shell pattern: "*" any run of characters, "?" one character (a
+// whole UTF-8 sequence), everything else itself, letter case included. "*.*" stays every name,
+// as scripts use it.
+bool MatchesWalkMask(std::string_view name, std::string_view mask);
 
 // The "Copy" command. True when the engine counted no failed file.
 bool io_CopyFile(const std::string& source, const std::string& target, bool useLog);

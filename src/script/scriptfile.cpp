@@ -101,11 +101,41 @@ void appendLine(std::string& text, std::string_view line) {
     text += "\r\n";
 }
 
-// The lines of a script file, read in pieces: only the lines being looked at are in memory, so
-// a large script needs memory for its items, not for its text.
-class ScriptLines {
+// A failed read of the script's file.
+struct ReadError {
+    int error;
+};
+
+// A script held in memory, handed out in pieces of at most a given size, as short reads of a
+// file would hand it out.
+class TextPieces {
   public:
-    explicit ScriptLines(platform::FileReader& file) : file_(file) {}
+    TextPieces(std::string_view text, std::size_t pieceSize)
+        : text_(text), pieceSize_(std::max<std::size_t>(pieceSize, 1)) {}
+
+    long long appendTo(std::string& buffer, std::size_t size) {
+        const std::size_t n = std::min({size, pieceSize_, text_.size() - readSoFar_});
+        buffer.append(text_.substr(readSoFar_, n));
+        readSoFar_ += n;
+        return static_cast<long long>(n);
+    }
+    int rewind() {
+        readSoFar_ = 0;
+        return 0;
+    }
+
+  private:
+    std::string_view text_;
+    std::size_t pieceSize_;
+    std::size_t readSoFar_ = 0;
+};
+
+// The lines of a script file, read in pieces: only the lines being looked at are in memory, so
+// a large script needs memory for its items, not for its text. `Source` is a
+// platform::FileReader or TextPieces.
+template <class Source> class ScriptLines {
+  public:
+    explicit ScriptLines(Source& file) : file_(file) {}
 
     // Views of the next `count` lines, valid until the next call; fewer only at the end of the
     // file. A read error raises ReadError.
@@ -123,10 +153,6 @@ class ScriptLines {
             readMore();
         }
     }
-
-    struct ReadError {
-        int error;
-    };
 
   private:
     // The line starting at `pos`, when its end is in the buffer (or the file has ended);
@@ -161,7 +187,7 @@ class ScriptLines {
     }
 
     static constexpr std::size_t PieceSize = 256 * 1024;
-    platform::FileReader& file_;
+    Source& file_;
     std::string buffer_;
     std::size_t start_ = 0;
     bool atEnd_ = false;
@@ -173,14 +199,14 @@ bool isBlank(std::string_view line) {
 }
 
 // The lines after the header: true when the header is there.
-bool skipHeader(ScriptLines& lines) {
+template <class Source> bool skipHeader(ScriptLines<Source>& lines) {
     std::string_view header;
     return lines.next(&header, 1) == 1 && isScriptHeader(header);
 }
 
 // The number of items a script holds, so that its batch is allocated once, at its size: a
 // script of blank lines then costs no memory per line or group.
-std::size_t countItems(ScriptLines& lines) {
+template <class Source> std::size_t countItems(ScriptLines<Source>& lines) {
     std::size_t count = 0;
     std::array<std::string_view, LinesPerItem> group;
     while (lines.next(group.data(), group.size()) == group.size()) {
@@ -189,7 +215,8 @@ std::size_t countItems(ScriptLines& lines) {
     return count;
 }
 
-TBatch parseItems(ScriptLines& lines, std::size_t count, ScriptUse use) {
+template <class Source>
+TBatch parseItems(ScriptLines<Source>& lines, std::size_t count, ScriptUse use) {
     TBatch batch;
     batch.reserve(count);
     std::array<std::string_view, LinesPerItem> group;
@@ -200,6 +227,29 @@ TBatch parseItems(ScriptLines& lines, std::size_t count, ScriptUse use) {
         }
     }
     return batch;
+}
+
+template <class Source>
+ScriptLoadResult readScript(Source& file, TBatch& batch, ScriptUse use = ScriptUse::Edit) {
+    try {
+        // Read twice: once to count the items, once to fill them in.
+        ScriptLines<Source> counting(file);
+        if (!skipHeader(counting)) {
+            return ScriptLoadResult::NotAScript;
+        }
+        const std::size_t count = countItems(counting);
+        if (file.rewind() != 0) {
+            return ScriptLoadResult::Unreadable;
+        }
+        ScriptLines<Source> reading(file);
+        if (!skipHeader(reading)) {
+            return ScriptLoadResult::NotAScript; // changed between the two reads
+        }
+        batch = parseItems(reading, count, use);
+        return ScriptLoadResult::Loaded;
+    } catch (const ReadError&) {
+        return ScriptLoadResult::Unreadable;
+    }
 }
 
 } // namespace
@@ -224,25 +274,12 @@ ScriptLoadResult readScriptFile(const std::string& path, TBatch& batch, ScriptUs
     if (file.open(path) != 0) {
         return ScriptLoadResult::Unreadable;
     }
-    try {
-        // Read twice: once to count the items, once to fill them in.
-        ScriptLines counting(file);
-        if (!skipHeader(counting)) {
-            return ScriptLoadResult::NotAScript;
-        }
-        const std::size_t count = countItems(counting);
-        if (file.rewind() != 0) {
-            return ScriptLoadResult::Unreadable;
-        }
-        ScriptLines reading(file);
-        if (!skipHeader(reading)) {
-            return ScriptLoadResult::NotAScript; // changed between the two reads
-        }
-        batch = parseItems(reading, count, use);
-        return ScriptLoadResult::Loaded;
-    } catch (const ScriptLines::ReadError&) {
-        return ScriptLoadResult::Unreadable;
-    }
+    return readScript(file, batch, use);
+}
+
+ScriptLoadResult readScriptText(std::string_view text, TBatch& batch, std::size_t pieceSize) {
+    TextPieces pieces(text, pieceSize);
+    return readScript(pieces, batch);
 }
 
 std::string scriptText(const TBatch& batch) {

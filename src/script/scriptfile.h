@@ -1,6 +1,7 @@
 #pragma once
 #include "script/batchitem.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,10 @@ TBatch parseScriptLines(const std::vector<std::string_view>& lines);
 // Reads and parses a script file; `batch` is replaced only when the result is Loaded.
 ScriptLoadResult readScriptFile(const std::string& path, TBatch& batch,
                                 ScriptUse use = ScriptUse::Edit);
+// The same over a script held in memory, handed to the reader in pieces of at most `pieceSize`
+// bytes, as short reads of a file would hand it over. Never Unreadable.
+ScriptLoadResult readScriptText(std::string_view text, TBatch& batch,
+                                std::size_t pieceSize = SIZE_MAX);
 
 // The whole text of a script: the header and eight lines per item, each ended by CR LF.
 std::string scriptText(const TBatch& batch);

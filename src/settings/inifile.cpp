@@ -73,6 +73,15 @@ Place locate(const std::vector<std::string>& lines, const std::string& section,
     return place;
 }
 
+// The value as its line holds it: in double quotes where reading would otherwise change it,
+// since reading drops blanks at either end and takes a pair of enclosing quotes off.
+std::string storedValue(const std::string& value) {
+    const bool edgeBlank = !value.empty() && trimBlanks(value).size() != value.size();
+    const bool enclosed = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                          value.back() == value.front();
+    return edgeBlank || enclosed ? '"' + value + '"' : value;
+}
+
 bool hasLineEnd(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
 }
@@ -80,6 +89,13 @@ bool hasLineEnd(std::string_view text) {
 } // namespace
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {}
+
+IniFile IniFile::fromText(std::string path, std::string_view text) {
+    IniFile file(std::move(path));
+    file.lines_ = splitLines(text);
+    file.loaded_ = true;
+    return file;
+}
 
 void IniFile::load() const {
     if (loaded_) {
@@ -117,7 +133,7 @@ std::optional<std::string> IniFile::readString(const std::string& section,
 void IniFile::setKey(std::vector<std::string>& lines, const std::string& section,
                      const std::string& key, const std::string& value) {
     const Place place = locate(lines, section, key);
-    const std::string entry = key + "=" + value;
+    const std::string entry = key + "=" + storedValue(value);
     if (place.keyLine) {
         lines[*place.keyLine] = entry;
     } else if (place.sectionLine) {
@@ -162,10 +178,15 @@ bool IniFile::commitWrites() {
     if (!changed) {
         return true;
     }
-    if (platform::replaceFileAtomically(path_, joinLinesCrLf(lines_)) != 0) {
+    if (platform::replaceFileAtomically(path_, text()) != 0) {
         loaded_ = false; // read the file again: what it holds is what counts
         lines_.clear();
         return false;
     }
     return true;
+}
+
+std::string IniFile::text() const {
+    load();
+    return joinLinesCrLf(lines_);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // An initialisation file read and written one key at a time: a write changes only that key's
@@ -9,6 +10,8 @@
 class IniFile {
   public:
     explicit IniFile(std::string path);
+    // The file as if `text` had just been read from `path`; nothing is read from disk.
+    static IniFile fromText(std::string path, std::string_view text);
 
     const std::string& path() const { return path_; }
     // Section and key names compare with ASCII letter case ignored.
@@ -22,6 +25,9 @@ class IniFile {
     // and the writes are forgotten.
     void holdWrites();
     bool commitWrites();
+
+    // The text a write stores: the lines as they are now, held writes included.
+    std::string text() const;
 
   private:
     void load() const;

@@ -59,7 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
                     // a name without a dot is compared as if it ended in one
                     MaskCase{"README", "README", false}, MaskCase{"README", "readme.", true},
                     MaskCase{"caf\xC3\xA9.txt", "CAF\xC3\xA9.*", true},
-                    MaskCase{"caf\xC3\xA9.txt", "CAF\xC3\x89.*", false}));
+                    MaskCase{"caf\xC3\xA9.txt", "CAF\xC3\x89.*", false},
+                    // found by fuzzing: a star of the mask met a "*" of the name
+                    MaskCase{"*a*a*a*a*a*a*creport.TXT", "*.txt", true},
+                    MaskCase{"*report.txt", "*.txt", true}, MaskCase{"**.x", "*?.x", true},
+                    MaskCase{"*", "*a", false}));
 
 TEST(RootRefusal, RootFolderHoweverItIsWritten) {
     TempDir dir;
@@ -110,6 +114,15 @@ TEST_F(DeleteCommand, MatchingSubfolderFailsButTheOthersGo) {
                                         "Failed to delete " + prefix() +
                                             "folder.d - file probably in use!"}));
     EXPECT_TRUE(fs::is_directory(dir / "folder.d"));
+}
+
+TEST_F(DeleteCommand, NamesWithWildcardCharactersMatchLikeAnyOther) {
+    makeTree(dir, {"*star.tmp", "?ask.tmp", "plain.tmp", "keep*.txt"});
+    EXPECT_TRUE(DeleteFiles(prefix() + "*.tmp"));
+    EXPECT_EQ(sorted(*WorkList), (std::vector<std::string>{prefix() + "*star.tmp deleted.",
+                                                           prefix() + "?ask.tmp deleted.",
+                                                           prefix() + "plain.tmp deleted."}));
+    EXPECT_TRUE(fs::exists(dir / "keep*.txt"));
 }
 
 TEST_F(DeleteCommand, PlainNamesAndNothingFound) {

@@ -324,6 +324,23 @@ INSTANTIATE_TEST_SUITE_P(Edges, PieceEdge,
                                          PieceEdgeCase{262130, "\r"}, PieceEdgeCase{262129, "\n"},
                                          PieceEdgeCase{262130, "\n"}));
 
+// Short reads may end anywhere, between the CR and the LF of a line end too.
+TEST(ScriptText, PiecesOfAnySizeGiveTheItemsOfAWholeRead) {
+    const std::string text = "Tasklane 3.0\r\nCopy a\r\nw\rb\n0\r\n\r\n\r\nX\r\n\r\n"
+                             ";Delete x\n\n\n5\n\n\n\nIdle\r";
+    for (std::size_t piece = 1; piece <= 9; ++piece) {
+        TBatch batch;
+        ASSERT_EQ(readScriptText(text, batch, piece), ScriptLoadResult::Loaded) << piece;
+        ASSERT_EQ(batch.size(), 2u) << piece;
+        EXPECT_EQ(scriptText(batch), "Tasklane 3.0\r\nCopy a\r\nw\r\nb\r\n0\r\n\r\n\r\nX\r\n"
+                                     "Normal\r\n;Delete x\r\n\r\n\r\n5\r\n\r\n\r\n\r\nIdle\r\n")
+            << piece;
+    }
+    TBatch untouched = {makeItem({})};
+    EXPECT_EQ(readScriptText("Tasklane 3.1\r\n", untouched, 1), ScriptLoadResult::NotAScript);
+    EXPECT_EQ(untouched.size(), 1u);
+}
+
 TEST_F(ScriptDocument, UnreadableForAnOrdinaryUser) {
     writeFile(dir / "private.tln", "Tasklane 3.0\r\n");
     // Root's file is private; an ordinary user running the suite takes the right from itself.

@@ -416,6 +416,25 @@ TEST_F(SettingsStore, AtMostNineRecentFilesAreWritten) {
     EXPECT_FALSE(valueIn(text, "Recent Files", "9"));
 }
 
+// Reading drops blanks around a value and a pair of quotes enclosing it, so such values are
+// written in double quotes. Found by fuzzing: a recent file whose name ends in a blank.
+TEST_F(SettingsStore, RecentFilesWithBlanksOrQuotesAtTheirEndsReadBackWhole) {
+    open();
+    EditorPlace editor;
+    editor.RecentFiles = {"/jobs/nightly.tln ", "\t/lead.tln", "'/q.tln'",
+                          "\"/dq.tln\"",        "\"/half.tln", "/mid \"q\" .tln"};
+    ASSERT_TRUE(Reg_SaveConfig(editor));
+    const std::string text = readFile(iniPath());
+    EXPECT_EQ(valueIn(text, "Recent Files", "0"), "\"/jobs/nightly.tln \"");
+    EXPECT_EQ(valueIn(text, "Recent Files", "1"), "\"\t/lead.tln\"");
+    EXPECT_EQ(valueIn(text, "Recent Files", "2"), "\"'/q.tln'\"");
+    EXPECT_EQ(valueIn(text, "Recent Files", "3"), "\"\"/dq.tln\"\"");
+    EXPECT_EQ(valueIn(text, "Recent Files", "4"), "\"/half.tln");
+    EXPECT_EQ(valueIn(text, "Recent Files", "5"), "/mid \"q\" .tln");
+    open();
+    EXPECT_THAT(Reg_ReadRecentFiles(), ElementsAreArray(editor.RecentFiles));
+}
+
 TEST_F(SettingsStore, ReadOnlySettingsFileEndsTheSaveSilentlyAndStaysWhole) {
     const std::string before = "[Information]\r\nCount=5\r\n";
     writeFile(iniPath(), before);

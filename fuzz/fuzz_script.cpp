@@ -1,0 +1,106 @@
+// Script files from anywhere: the reader never fails on them, reads the same items however the
+// file's bytes arrive, agrees with the line parser, and what the writer makes of the items
+// reads back as the same items.
+#include "common/textlines.h"
+#include "fuzzcheck.h"
+#include "script/scriptfile.h"
+
+#include <algorithm>
+
+namespace {
+
+bool hasLineEnd(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+bool isControl(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+// True when a "Run" target would read back as another command: it starts with a command word
+// (any ASCII letter case) that the end of the text or a blank or control character follows.
+bool startsWithWord(std::string_view name) {
+    return std::any_of(CommandWords.begin(), CommandWords.end(), [name](const CommandWord& w) {
+        const auto n = w.recognised.size();
+        return n > 0 && name.size() >= n && asciiUpper(name.substr(0, n)) == w.recognised &&
+               (name.size() == n || isControl(name[n]));
+    });
+}
+
+// Items the script format can hold. It has no quoting: the reader trims the target (only its
+// end for a switched-off "Run" item, whose ";" comes first), takes a first line that starts with a
+// command word for that command and a leading ";" for a switched- off item, reads an empty last
+// line as "Normal", and reads a command word with no target (which the writer writes for an empty
+// target) as an older script that kept its names on the third line. An item read from an older
+// script may therefore hold what the format cannot.
+bool isStorable(const TBatchItem& item) {
+    const auto kind = commandFromWord(item.Command);
+    const std::string_view name = item.Filename;
+    const std::string* fields[] = {&item.Filename, &item.WorkingDir, &item.Parameter,
+                                   &item.Delay,    &item.Max,        &item.Min,
+                                   &item.Wait,     &item.Priority};
+    if (!kind || item.Priority.empty() ||
+        std::any_of(std::begin(fields), std::end(fields),
+                    [](const std::string* f) { return hasLineEnd(*f); }) ||
+        (!name.empty() && isControl(name.back()))) {
+        return false;
+    }
+    const bool keepsLeadingBlanks = *kind == CommandKind::Run && !item.Enabled;
+    if (!name.empty() && isControl(name.front()) && !keepsLeadingBlanks) {
+        return false;
+    }
+    if (*kind == CommandKind::Run) {
+        return item.Enabled ? !name.empty() && name.front() != ';' && !startsWithWord(name)
+                            : !startsWithWord(name);
+    }
+    switch (commandWord(*kind).olderLayout) {
+    case OlderLayout::SplitAtComma:
+        return !name.empty() || item.Parameter.find(',') == std::string::npos;
+    case OlderLayout::WholeLine:
+        return !name.empty() || item.Parameter.empty();
+    case OlderLayout::None:
+        return true;
+    }
+    return true;
+}
+
+TBatch readBack(const TBatch& batch) {
+    TBatch again;
+    fuzzCheck(readScriptText(scriptText(batch), again) == ScriptLoadResult::Loaded,
+              "a written script reads as a script");
+    return again;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text = fuzzBytes(data, size);
+    TBatch whole;
+    const ScriptLoadResult result = readScriptText(text, whole);
+    fuzzCheck(result != ScriptLoadResult::Unreadable, "text in memory is always readable");
+
+    // Short reads cut lines and CR LF pairs at any place.
+    TBatch pieces;
+    fuzzCheck(readScriptText(text, pieces, 1 + size % 8) == result,
+              "a script read in pieces is recognised as when read whole");
+    fuzzCheck(pieces == whole, "a script read in pieces gives the items it gives read whole");
+    if (result != ScriptLoadResult::Loaded) {
+        return 0;
+    }
+    fuzzCheck(parseScriptLines(splitLineViews(text)) == whole,
+              "the file reader and the line parser give the same items");
+
+    // Items the format cannot hold (from an older script) change once or twice as they are saved
+    // and read again, and then hold still.
+    TBatch batch = whole;
+    for (int save = 0; save < 4; ++save) {
+        const TBatch again = readBack(batch);
+        if (std::all_of(batch.begin(), batch.end(), isStorable)) {
+            fuzzCheck(again == batch, "a script read, written and read again gives the same items");
+            return 0;
+        }
+        batch = again;
+    }
+    fuzzCheck(false, "a few saves make every item one the format can hold");
+    return 0;
+}
