@@ -70,15 +70,20 @@ const std::vector<std::string> PackageFiles = {
     "./usr/share/tasklane/help/tasklanestatus.htm",
 };
 
-// Runs a tool found on PATH to its end.
-ProcessResult runTool(std::vector<std::string> argv, const Environment& env = {}) {
+// The path of a tool of the system; the bare name when it is not installed.
+std::string toolPath(const std::string& name) {
     for (const char* folder : {"/usr/bin/", "/usr/sbin/", "/bin/", "/usr/local/bin/"}) {
-        if (::access((folder + argv[0]).c_str(), X_OK) == 0) {
-            argv[0] = folder + argv[0];
-            return runToEnd(argv, env);
+        if (::access((folder + name).c_str(), X_OK) == 0) {
+            return folder + name;
         }
     }
-    return {-1, "", argv[0] + " is not installed"};
+    return name;
+}
+
+// Runs a tool of the system to its end.
+ProcessResult runTool(std::vector<std::string> argv, const Environment& env = {}) {
+    argv[0] = toolPath(argv[0]);
+    return runToEnd(argv, env);
 }
 
 std::string packagePath() {
@@ -94,6 +99,51 @@ std::string packagePath() {
 std::string makeDirScript(const std::string& folder) {
     return "Tasklane 3.0\r\nMakeDir " + folder + "\r\n\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\n";
 }
+
+// Windows of the editor on a test's own X server, found and closed the way a user would.
+class EditorWindow {
+  public:
+    explicit EditorWindow(std::string display) : display_(std::move(display)) {}
+
+    // Waits for the main window (of process `pid` when not 0) and for the splash in front of it
+    // to go; the window's id, empty when none came.
+    std::string waitShown(pid_t pid) {
+        const auto visible = [&](const std::string& title) {
+            std::vector<std::string> search{"xdotool", "search", "--all", "--onlyvisible"};
+            if (pid != 0) {
+                search.insert(search.end(), {"--pid", std::to_string(pid)});
+            }
+            search.insert(search.end(), {"--name", title});
+            return tool(search);
+        };
+        const auto polled = [](bool done) {
+            if (!done) {
+                std::this_thread::sleep_for(100ms);
+            }
+            return done;
+        };
+        if (!eventually([&] { return polled(visible("^Tasklane$").exitCode == 0); }, 30s) ||
+            !eventually([&] { return polled(visible("^Tasklane, loading").exitCode != 0); }, 30s)) {
+            return {};
+        }
+        const std::string found = visible("^Tasklane$").out;
+        return found.substr(0, found.find('\n'));
+    }
+    // The process that shows the window.
+    pid_t pidOf(const std::string& window) {
+        return static_cast<pid_t>(std::atoi(tool({"xdotool", "getwindowpid", window}).out.c_str()));
+    }
+    // Alt+F4, as the window manager's close.
+    bool close(const std::string& window) {
+        return tool({"xdotool", "windowactivate", "--sync", window, "key", "alt+F4"}).exitCode == 0;
+    }
+
+  private:
+    ProcessResult tool(const std::vector<std::string>& argv) {
+        return runTool(argv, {{"DISPLAY", display_}});
+    }
+    std::string display_;
+};
 
 // A folder every user can reach, for programs run as an ordinary user.
 void openToEveryone(const std::string& folder) {
@@ -236,28 +286,11 @@ TEST_F(Package, ExtractedEditorKeepsItsSettingsInTheUsersConfigFolder) {
         options.uid = 65534; // nobody
     }
     ChildProcess editor(root("usr/bin/tasklane"), {}, options);
-    const auto visible = [&](const std::string& title) {
-        return runTool({"xdotool", "search", "--all", "--onlyvisible", "--pid",
-                        std::to_string(editor.pid()), "--name", title},
-                       {{"DISPLAY", server.display()}});
-    };
-    const auto polled = [](bool done) {
-        if (!done) {
-            std::this_thread::sleep_for(100ms);
-        }
-        return done;
-    };
-    // The main window, once the splash in front of it has gone.
-    ASSERT_TRUE(eventually([&] { return polled(visible("^Tasklane$").exitCode == 0); }, 30s))
-        << "no editor window; it said: " << editor.readAll(1s).value_or("");
-    ASSERT_TRUE(
-        eventually([&] { return polled(visible("^Tasklane, loading").exitCode != 0); }, 30s));
-    const std::string found = visible("^Tasklane$").out;
-    const std::string id = found.substr(0, found.find('\n'));
-    ASSERT_EQ(runTool({"xdotool", "windowactivate", "--sync", id, "key", "alt+F4"},
-                      {{"DISPLAY", server.display()}})
-                  .exitCode,
-              0);
+    EditorWindow windows(server.display());
+    const std::string window = windows.waitShown(editor.pid());
+    ASSERT_FALSE(window.empty()) << "no editor window; it said: "
+                                 << editor.readAll(1s).value_or("");
+    ASSERT_TRUE(windows.close(window));
     const auto status = editor.waitExit(20s);
     ASSERT_TRUE(status) << "the editor did not end";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
@@ -326,17 +359,37 @@ class Installed : public testing::Test {
     void SetUp() override {
         ::chmod(dir.path().c_str(), 0755);
         const ProcessResult install =
-            runToEnd({CMAKE_COMMAND, "--install", TASKLANE_BUILD_DIR, "--prefix", dir / "prefix"});
+            runToEnd({CMAKE_COMMAND, "--install", TASKLANE_BUILD_DIR, "--prefix", prefix("")});
         ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
     }
-    std::string prefix(const std::string& path) const { return dir / ("prefix/" + path); }
+    // A prefix whose program needs quoting in the entry's Exec lines.
+    // A user's session whose system data folders are the prefix's and the machine's.
+    Environment desktopOfThePrefix(const std::optional<std::string>& display) const {
+        fs::create_directories(dir / "home");
+        fs::create_directories(dir / "runtime");
+        ::chmod((dir / "runtime").c_str(), 0700);
+        return {{"HOME", dir / "home"},
+                {"XDG_RUNTIME_DIR", dir / "runtime"},
+                {"XDG_DATA_HOME", dir / "home/data"},
+                {"XDG_CONFIG_HOME", dir / "home/config"},
+                {"XDG_DATA_DIRS", prefix("share") + ":/usr/share"},
+                {"XDG_CONFIG_DIRS", dir / "none"},
+                {"XDG_CURRENT_DESKTOP", std::nullopt},
+                {"DISPLAY", display},
+                {"WAYLAND_DISPLAY", std::nullopt},
+                {"QT_QPA_PLATFORM", std::nullopt},
+                {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}};
+    }
+    std::string prefix(const std::string& path) const {
+        return dir / ("Tasklane's prefix/" + path);
+    }
 
     TempDir dir;
 };
 
 TEST_F(Installed, PrefixHoldsTheDesktopFilesAndTheProgramFindsItsPages) {
     EXPECT_EQ(readFile(prefix("share/applications/tasklane.desktop")),
-              expectedDesktopEntry(prefix("bin/tasklane")));
+              expectedDesktopEntry("\"" + prefix("bin/tasklane") + "\""));
     for (const char* file :
          {"share/mime/packages/tasklane.xml", "share/icons/hicolor/scalable/apps/tasklane.svg",
           "share/icons/hicolor/48x48/apps/tasklane.png",
@@ -356,17 +409,7 @@ TEST_F(Installed, PrefixHoldsTheDesktopFilesAndTheProgramFindsItsPages) {
 TEST_F(Installed, DesktopOfThePrefixKnowsTheScriptTypeAndOpensScripts) {
     ASSERT_EQ(runTool({"update-mime-database", prefix("share/mime")}).exitCode, 0);
     ASSERT_EQ(runTool({"update-desktop-database", prefix("share/applications")}).exitCode, 0);
-    fs::create_directories(dir / "home");
-    const Environment env = {{"HOME", dir / "home"},
-                             {"XDG_DATA_HOME", dir / "home/data"},
-                             {"XDG_CONFIG_HOME", dir / "home/config"},
-                             {"XDG_DATA_DIRS", prefix("share") + ":/usr/share"},
-                             {"XDG_CONFIG_DIRS", dir / "none"},
-                             {"XDG_CURRENT_DESKTOP", std::nullopt},
-                             {"DISPLAY", std::nullopt},
-                             {"WAYLAND_DISPLAY", std::nullopt},
-                             {"QT_QPA_PLATFORM", std::nullopt},
-                             {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}};
+    const Environment env = desktopOfThePrefix(std::nullopt);
     writeFile(dir / "a.tln", makeDirScript(dir / "made-by-gio"));
     const ProcessResult type = runTool({"xdg-mime", "query", "filetype", dir / "a.tln"}, env);
     EXPECT_EQ(type.exitCode, 0) << type.err;
@@ -376,4 +419,27 @@ TEST_F(Installed, DesktopOfThePrefixKnowsTheScriptTypeAndOpensScripts) {
     EXPECT_EQ(open.exitCode, 0) << open.err;
     EXPECT_TRUE(eventually([&] { return fs::is_directory(dir / "made-by-gio"); }))
         << "the script did not run; gio said: " << open.out << open.err;
+}
+
+// Started from the application menu the entry has no script to give: the program opens the
+// editor.
+TEST_F(Installed, EntryStartedFromTheMenuOpensTheEditor) {
+    XServer server(true);
+    ASSERT_FALSE(server.display().empty()) << server.error();
+    // The program it starts keeps gio's output: gio's end is waited for, not the output's.
+    ChildProcess launch(toolPath("gio"), {"launch", prefix("share/applications/tasklane.desktop")},
+                        {.env = desktopOfThePrefix(server.display())});
+    const auto launched = launch.waitExit(20s);
+    EXPECT_TRUE(launched && WIFEXITED(*launched) && WEXITSTATUS(*launched) == 0);
+
+    EditorWindow windows(server.display());
+    const std::string window = windows.waitShown(0);
+    ASSERT_FALSE(window.empty()) << "no editor window";
+    const pid_t pid = windows.pidOf(window);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(pid) + "/exe"),
+              fs::canonical(prefix("lib/tasklane/tasklane")));
+    ASSERT_TRUE(windows.close(window));
+    EXPECT_TRUE(eventually([&] { return !fs::exists("/proc/" + std::to_string(pid)); }, 20s))
+        << "the editor did not end";
 }
