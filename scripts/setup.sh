@@ -11,6 +11,7 @@ packages=(
   xvfb xauth x11-utils xdg-utils libfile-mimeinfo-perl shared-mime-info xclip openbox desktop-file-utils dex libglib2.0-bin
   xdotool util-linux hyperfine time
   sway wl-clipboard
+  librsvg2-bin dpkg-dev file lintian appstream man-db
 )
 # The fuzz targets (-DTASKLANE_FUZZ=ON) are built with clang and its libFuzzer runtime.
 if [[ " $* " == *" -DTASKLANE_FUZZ=ON "* ]]; then

@@ -4,6 +4,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "shell/shippedfiles.h"
 
 #include <cerrno>
 #include <optional>
@@ -12,44 +13,19 @@
 
 namespace {
 
-const char* MimePackage = R"(<?xml version="1.0" encoding="UTF-8"?>
-<mime-info xmlns="http://www.freedesktop.org/standards/shared-mime-info">
-  <mime-type type="application/x-tasklane-script">
-    <comment>Tasklane Script</comment>
-    <sub-class-of type="text/plain"/>
-    <generic-icon name="text-x-script"/>
-    <glob pattern="*.tln"/>
-  </mime-type>
-</mime-info>
-)";
-
 constexpr std::string_view DefaultsGroup = "[Default Applications]";
 
-// The entry is there to open scripts; it stays out of the menus, where starting it without a
-// script would only say that the batch file was not found.
+// The installed entry with this program in its Exec lines: a script opened from the file manager
+// is a bare path, which runs it; started from the menu it opens the editor.
 std::string desktopEntry(const std::string& program) {
     const std::string exec = DesktopExecArgument(program);
-    return "[Desktop Entry]\n"
-           "Type=Application\n"
-           "Name=Tasklane\n"
-           "GenericName=Batch runner\n"
-           "Comment=Runs a Tasklane script; its Edit action opens it in the editor\n"
-           "Icon=tasklane\n"
-           "Exec=" +
-           exec +
-           " -execute %f\n"
-           "Terminal=false\n"
-           "NoDisplay=true\n"
-           "Categories=Utility;\n"
-           "MimeType=" +
-           std::string(ScriptMimeType) +
-           ";\n"
-           "Actions=Edit;\n"
-           "\n"
-           "[Desktop Action Edit]\n"
-           "Name=Edit\n"
-           "Exec=" +
-           exec + " -edit %f\n";
+    const std::string_view field = DesktopEntryProgramField;
+    std::string entry = DesktopEntryTemplate;
+    for (auto at = entry.find(field); at != std::string::npos;
+         at = entry.find(field, at + exec.size())) {
+        entry.replace(at, field.size(), exec);
+    }
+    return entry;
 }
 
 std::string_view trimBlanks(std::string_view s) {
@@ -219,7 +195,7 @@ ShellResult RegisterScriptFileType(const std::string& programPath, const std::st
     const std::string mimeApps = config + "/mimeapps.list";
 
     Steps steps;
-    if (!steps.folder(packages) || !steps.file(packages + "/tasklane.xml", MimePackage) ||
+    if (!steps.folder(packages) || !steps.file(packages + "/tasklane.xml", MimePackageText) ||
         !steps.folder(applications) ||
         !steps.file(applications + "/" + ScriptDesktopEntryName, desktopEntry(program))) {
         return steps.result;

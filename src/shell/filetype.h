@@ -11,9 +11,10 @@ inline constexpr const char* ScriptMimeType = "application/x-tasklane-script";
 inline constexpr const char* ScriptDesktopEntryName = "tasklane.desktop";
 
 // Makes ".tln" files open through the program at `programPath` for this user: a MIME package
-// ("*.tln" is application/x-tasklane-script), a desktop entry that runs a script with -execute
-// and whose "Edit" action loads it with -edit, the program icon copied from `iconPng` (skipped
-// when empty or unreadable), and the entry as the type's default in mimeapps.list; then the
+// ("*.tln" is application/x-tasklane-script), the desktop entry an installation puts into the
+// menu, naming this program (it runs a script given to it, opens the editor without one, and its
+// "Edit" action loads a script with -edit), the program icon copied from `iconPng` (skipped when
+// empty or unreadable), and the entry as the type's default in mimeapps.list; then the
 // desktop's MIME and application caches are refreshed where their tools are installed.
 // Everything lives under $XDG_DATA_HOME and $XDG_CONFIG_HOME. The package, the entry and the
 // icon are rewritten whole; mimeapps.list changes in that one key only. The first folder or file

@@ -1,8 +1,10 @@
 #include "shell/helppages.h"
 
 #include "common/data.h"
+#include "common/utilities.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "shell/shippedfiles.h"
 
 #include <algorithm>
 #include <string_view>
@@ -10,13 +12,21 @@
 namespace {
 
 constexpr std::string_view BesideProgram = "help/";
-// From <prefix>/lib/tasklane/ to <prefix>/share/tasklane/help/.
-constexpr std::string_view Installed = "../../share/tasklane/help/";
 constexpr std::string_view ContentsPage = "index.html";
 constexpr std::string_view PageExtension = ".htm";
 
 bool endsWith(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// The share folder of an installation, named without "..", as --help shows it; empty when it
+// does not exist.
+std::string installedHelpFolder() {
+    const std::string_view place = InstalledHelpFolder;
+    const std::string path =
+        platform::isSeparator(place.front()) ? std::string(place) : ProgramDir + std::string(place);
+    const std::string resolved = platform::resolvedPath(path);
+    return resolved.empty() ? resolved : AddBackslash(resolved);
 }
 
 } // namespace
@@ -25,13 +35,12 @@ std::string HelpFolder() {
     if (ProgramDir.empty()) {
         return {};
     }
-    for (const std::string_view place : {BesideProgram, Installed}) {
-        const std::string folder = ProgramDir + std::string(place);
-        if (platform::isDirectory(folder)) {
-            return folder;
-        }
+    const std::string beside = ProgramDir + std::string(BesideProgram);
+    if (platform::isDirectory(beside)) {
+        return beside;
     }
-    return {};
+    const std::string installed = installedHelpFolder();
+    return platform::isDirectory(installed) ? installed : std::string();
 }
 
 std::string HelpPagePath(const std::string& topic) {

@@ -5,8 +5,9 @@
 // after its topic with ".htm".
 
 // The folder of the help pages, with a trailing separator: "help/" beside the program when it
-// exists, else the installed share folder (the program lives in <prefix>/lib/tasklane/, the
-// pages in <prefix>/share/tasklane/help/); empty when neither exists. Built on ProgramDir.
+// exists, else the installed share folder (the program lives in <prefix>/<libdir>/tasklane/, the
+// pages in <prefix>/share/tasklane/help/), named without links or ".."; empty when neither
+// exists. Built on ProgramDir.
 std::string HelpFolder();
 
 // The page of a topic: the contents page "index.html" for an empty topic, else the topic with

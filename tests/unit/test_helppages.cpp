@@ -73,8 +73,9 @@ TEST_F(HelpPages, InstalledLayout) {
     fs::create_directories(root / "usr/lib/tasklane");
     writePages(root / "usr/share/tasklane/help");
     ProgramDir = root / "usr/lib/tasklane/";
-    EXPECT_EQ(HelpFolder(), root / "usr/lib/tasklane/../../share/tasklane/help/");
-    expectTopics(root / "usr/lib/tasklane/../../share/tasklane/help/");
+    const std::string folder = fs::canonical(root.path()).string() + "/usr/share/tasklane/help/";
+    EXPECT_EQ(HelpFolder(), folder);
+    expectTopics(folder);
 }
 
 TEST_F(HelpPages, TheFolderBesideTheProgramComesFirst) {

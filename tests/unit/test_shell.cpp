@@ -4,6 +4,7 @@
 #include "platform/process.h"
 #include "shell/autostart.h"
 #include "shell/filetype.h"
+#include "support/desktopentry.h"
 #include "support/launchsupport.h"
 #include "support/ordinaryuser.h"
 #include "support/process.h"
@@ -41,29 +42,6 @@ const std::string ExpectedPackage = R"(<?xml version="1.0" encoding="UTF-8"?>
   </mime-type>
 </mime-info>
 )";
-
-// The desktop entry expected for a program, given as it appears in the Exec lines.
-std::string expectedEntry(const std::string& execProgram) {
-    return "[Desktop Entry]\n"
-           "Type=Application\n"
-           "Name=Tasklane\n"
-           "GenericName=Batch runner\n"
-           "Comment=Runs a Tasklane script; its Edit action opens it in the editor\n"
-           "Icon=tasklane\n"
-           "Exec=" +
-           execProgram +
-           " -execute %f\n"
-           "Terminal=false\n"
-           "NoDisplay=true\n"
-           "Categories=Utility;\n"
-           "MimeType=application/x-tasklane-script;\n"
-           "Actions=Edit;\n"
-           "\n"
-           "[Desktop Action Edit]\n"
-           "Name=Edit\n"
-           "Exec=" +
-           execProgram + " -edit %f\n";
-}
 
 // A script of one "MakeDir" item.
 std::string makeDirScript(const std::string& folder) {
@@ -224,7 +202,7 @@ TEST_F(Shell, RegisterWritesTheFileTypeForThisUser) {
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.error, "");
     EXPECT_EQ(readFile(dir / "data/mime/packages/tasklane.xml"), ExpectedPackage);
-    EXPECT_EQ(readFile(entryPath()), expectedEntry("/opt/tasklane/tasklane"));
+    EXPECT_EQ(readFile(entryPath()), expectedDesktopEntry("/opt/tasklane/tasklane"));
     EXPECT_EQ(readFile(dir / "data/icons/hicolor/256x256/apps/tasklane.png"), IconBytes);
     EXPECT_EQ(readFile(mimeAppsPath()),
               "[Default Applications]\napplication/x-tasklane-script=tasklane.desktop\n");
@@ -247,13 +225,13 @@ TEST_F(Shell, RegisterWritesTheFileTypeForThisUser) {
 
 TEST_F(Shell, ProgramPathThatNeedsIt_IsQuotedInTheExecLines) {
     ASSERT_TRUE(RegisterScriptFileType("/opt/my tools/tasklane", "").ok);
-    EXPECT_EQ(readFile(entryPath()), expectedEntry("\"/opt/my tools/tasklane\""));
+    EXPECT_EQ(readFile(entryPath()), expectedDesktopEntry("\"/opt/my tools/tasklane\""));
     expectValid(entryPath());
 
     const std::string awkward = "/opt/" + AwkwardFolder + "/tasklane";
     ASSERT_TRUE(RegisterScriptFileType(awkward, "").ok);
     EXPECT_EQ(readFile(entryPath()),
-              expectedEntry(R"("/opt/Tasklane's \\"tools\\" \\$HOME \\\\ x/tasklane")"));
+              expectedDesktopEntry(R"("/opt/Tasklane's \\"tools\\" \\$HOME \\\\ x/tasklane")"));
     expectValid(entryPath());
 }
 
@@ -263,7 +241,7 @@ TEST_F(Shell, RelativeProgramPathIsMadeAbsolute) {
     const ShellResult result = RegisterScriptFileType("bin/tasklane", "");
     fs::current_path(previous);
     ASSERT_TRUE(result.ok) << result.error;
-    EXPECT_EQ(readFile(entryPath()), expectedEntry(dir / "bin/tasklane"));
+    EXPECT_EQ(readFile(entryPath()), expectedDesktopEntry(dir / "bin/tasklane"));
 }
 
 TEST_F(Shell, MissingOrEmptyIconIsSkipped) {
@@ -308,7 +286,7 @@ TEST_F(Shell, GioOpenRunsTheScript) {
 TEST_F(Shell, XdgOpenOnAPlainDesktopRunsTheScript) {
     const std::string program = installProgram(dir / "programs");
     ASSERT_TRUE(RegisterScriptFileType(program, "").ok);
-    ASSERT_EQ(readFile(entryPath()), expectedEntry(dir / "programs/tasklane"));
+    ASSERT_EQ(readFile(entryPath()), expectedDesktopEntry(dir / "programs/tasklane"));
     const std::string made = dir / "made-by-plain-xdg-open";
     const std::string script = writeScript(made);
     ScopedEnv display("DISPLAY", ":93");
@@ -351,7 +329,7 @@ TEST_F(Shell, RegisteringAgainRewritesTheFilesWholeAndKeepsOtherDefaults) {
     writeFile(dir / "data/mime/packages/tasklane.xml", "<mime-info/>\n");
     writeFile(dir / "data/icons/hicolor/256x256/apps/tasklane.png", "not a picture");
     ASSERT_TRUE(RegisterScriptFileType("/opt/tasklane/tasklane", dir / "tasklane.png").ok);
-    EXPECT_EQ(readFile(entryPath()), expectedEntry("/opt/tasklane/tasklane"));
+    EXPECT_EQ(readFile(entryPath()), expectedDesktopEntry("/opt/tasklane/tasklane"));
     EXPECT_EQ(readFile(dir / "data/mime/packages/tasklane.xml"), ExpectedPackage);
     EXPECT_EQ(readFile(dir / "data/icons/hicolor/256x256/apps/tasklane.png"), IconBytes);
     EXPECT_EQ(readFile(mimeAppsPath()), after);

@@ -1,0 +1,23 @@
+# Run at install time: the desktop entry with the installed program in its Exec lines, quoted
+# and escaped as an Exec line needs it where the path holds anything but plain characters.
+if(IS_ABSOLUTE "${TASKLANE_BINDIR}")
+  set(program "${TASKLANE_BINDIR}/tasklane")
+else()
+  set(program "${CMAKE_INSTALL_PREFIX}/${TASKLANE_BINDIR}/tasklane")
+endif()
+if(program MATCHES "[\n\t\r]")
+  message(FATAL_ERROR "A desktop entry cannot name a program in \"${program}\"")
+endif()
+if(NOT program MATCHES "^[A-Za-z0-9/._+,:@=-]+$")
+  string(REGEX REPLACE "([\"`$\\\\])" "\\\\\\1" program "${program}")
+  set(program "\"${program}\"")
+  string(REPLACE "\\" "\\\\" program "${program}")
+endif()
+string(REPLACE "%" "%%" program "${program}")
+
+file(READ "${TASKLANE_DESKTOP_TEMPLATE}" entry)
+string(REPLACE "${TASKLANE_PROGRAM_FIELD}" "${program}" entry "${entry}")
+set(installed "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${TASKLANE_APPLICATIONS_DIR}/tasklane.desktop")
+message(STATUS "Installing: ${installed}")
+file(WRITE "${installed}" "${entry}")
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${installed}")
