@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Opening a script of 100,000 items in the editor (read, list, window shown and painted) and
-# single edits in that list, against loading the same script without windows.
+# Opening a script of 100,000 items in the editor (read, list, window shown and painted), single
+# edits in that list, undo and redo of them, and Delete all undone, against loading the same
+# script without windows.
 source "$(dirname "$0")/common.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -19,7 +20,7 @@ median() {
 load=$(median "$work/headless.txt" load)
 printf '%-40s %12s %12s\n' "$items items, medians of $runs runs" "ms" "vs headless load"
 printf '%-40s %12.2f %12s\n' "headless load (reference)" "$load" "1.00"
-for op in open select type delete move paste; do
+for op in open select type delete move paste undo redo deleteall undoall; do
   value=$(median "$work/editor.txt" "$op")
   printf '%-40s %12.3f %12.2f\n' "editor: $op" "$value" "$(echo "$value / $load" | bc -l)"
 done

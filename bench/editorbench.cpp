@@ -78,10 +78,16 @@ int editor(int argc, char** argv, const char* script) {
     const double move = medianOf(21, [&] { window->shortcut_up->trigger(); });
     window->edit_copy->trigger();
     const double paste = medianOf(21, [&] { window->edit_paste->trigger(); });
-    std::printf("open %.2f select %.3f type %.3f delete %.3f move %.3f paste %.3f peak_mb %ld "
-                "rows %zu\n",
-                open, select, type, remove, move, paste, peakMegabytes(),
-                window->document().size());
+    // Taking back the pastes one by one and making them again; then every row deleted at once
+    // and brought back.
+    const double undo = medianOf(21, [&] { window->edit_undo->trigger(); });
+    const double redo = medianOf(21, [&] { window->edit_redo->trigger(); });
+    const double deleteAll = medianOf(1, [&] { window->edit_deleteall->trigger(); });
+    const double undoAll = medianOf(1, [&] { window->edit_undo->trigger(); });
+    std::printf("open %.2f select %.3f type %.3f delete %.3f move %.3f paste %.3f undo %.3f "
+                "redo %.3f deleteall %.3f undoall %.3f peak_mb %ld rows %zu\n",
+                open, select, type, remove, move, paste, undo, redo, deleteAll, undoAll,
+                peakMegabytes(), window->document().size());
     delete window;
     data_FreeMem();
     return 0;
@@ -95,5 +101,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     Config.ShowSplash = false;
-    return std::strcmp(argv[1], "--headless") == 0 ? headless(argv[2]) : editor(argc, argv, argv[2]);
+    return std::strcmp(argv[1], "--headless") == 0 ? headless(argv[2])
+                                                   : editor(argc, argv, argv[2]);
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <QImage>
+#include <QList>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -19,3 +21,7 @@ bool ShowActive(QWidget* window);
 
 // Takes a picture of the widget and saves it into the build folder, for people to look at.
 QImage SaveScreenshot(QWidget* widget, const QString& name);
+
+// Drops files or addresses onto the widget as a file manager does: the pointer enters, moves and
+// lets go. Fails the test when a step is refused.
+void dropUrls(QWidget* target, const QList<QUrl>& urls);

@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -156,15 +155,15 @@ TEST_F(Editor, EveryPartIsThereByItsName) {
         EXPECT_NE(f1->findChild<QWidget*>(name), nullptr) << name;
     }
     for (const char* name :
-         {"file_new",         "file_open",        "file_save",      "file_saveas",
-          "file_savedesktop", "file_savestartup", "file_execute",   "file_exit",
-          "edit_add",         "edit_cut",         "edit_copy",      "edit_paste",
-          "edit_delete",      "edit_deleteall",   "edit_start",     "settings_1",
-          "settings_2",       "settings_3",       "settings_4",     "file_register",
-          "help_con",         "help_first",       "help_status",    "OurotherProducts1",
-          "help_visit",       "help_about",       "shortcut_cut",   "shortcut_copy",
-          "shortcut_paste",   "shortcut_delete",  "shortcut_start", "shortcut_up",
-          "shortcut_down"}) {
+         {"file_new",         "file_open",         "file_save",      "file_saveas",
+          "file_savedesktop", "file_savestartup",  "file_execute",   "file_exit",
+          "edit_undo",        "edit_redo",         "edit_add",       "edit_cut",
+          "edit_copy",        "edit_paste",        "edit_delete",    "edit_deleteall",
+          "edit_start",       "settings_1",        "settings_2",     "settings_3",
+          "settings_4",       "file_register",     "help_con",       "help_first",
+          "help_status",      "OurotherProducts1", "help_visit",     "help_about",
+          "shortcut_cut",     "shortcut_copy",     "shortcut_paste", "shortcut_delete",
+          "shortcut_start",   "shortcut_up",       "shortcut_down"}) {
         EXPECT_NE(f1->findChild<QAction*>(name), nullptr) << name;
     }
 }
@@ -185,8 +184,11 @@ TEST_F(Editor, MenusHoldTheirEntriesSeparatorsAndKeys) {
                                         "Save batchfile to startup folder...", "-",
                                         "Execute Ctrl+E", "Recent files", "-", "Exit"}));
     EXPECT_EQ(entries(f1->main_edit),
-              (std::vector<std::string>{"Add Ctrl+A", "-", "Cut", "Copy", "Paste", "-", "Delete",
-                                        "Delete all", "-", "Start item Ctrl+T"}));
+              (std::vector<std::string>{"Undo Ctrl+Z", "Redo Ctrl+Shift+Z", "-", "Add Ctrl+A", "-",
+                                        "Cut", "Copy", "Paste", "-", "Delete", "Delete all", "-",
+                                        "Start item Ctrl+T"}));
+    EXPECT_EQ(f1->edit_redo->shortcuts(),
+              (QList<QKeySequence>{QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}));
     EXPECT_EQ(entries(f1->PopupMenu1),
               (std::vector<std::string>{"Cut", "Copy", "Paste", "-", "Delete", "-", "Start item",
                                         "Move Up", "Move Down"}));
@@ -572,22 +574,6 @@ INSTANTIATE_TEST_SUITE_P(
                       DragCase{"belowTheLastRow", 0, -1, false, {"a", "b", "c"}},
                       DragCase{"withoutSelection", -1, 0, false, {"a", "b", "c"}}),
     [](const auto& param) { return std::string(param.param.name); });
-
-// What a file manager's drop delivers: the pointer entering, moving, and the files let go.
-void dropUrls(QWidget* target, const QList<QUrl>& urls) {
-    QMimeData mime;
-    mime.setUrls(urls);
-    const QPoint middle(target->width() / 2, target->height() / 2);
-    QDragEnterEvent enter(middle, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDragMoveEvent move(middle, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
-    ASSERT_TRUE(move.isAccepted());
-    QDropEvent drop(QPointF(middle), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    ASSERT_TRUE(drop.isAccepted());
-}
 
 TEST_F(Editor, DroppedFilesBecomeRunRowsInDropOrder) {
     load({row({"Run", "existing"})});

@@ -56,12 +56,16 @@ bool BatchModel::setData(const QModelIndex& index, const QVariant& value, int ro
     return true;
 }
 
+QString BatchModel::fieldTitle(BatchField field) {
+    return QString::fromLatin1(Headers[static_cast<std::size_t>(field)]);
+}
+
 QVariant BatchModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
         section >= BatchFieldCount) {
         return {};
     }
-    return QString::fromLatin1(Headers[static_cast<std::size_t>(section)]);
+    return fieldTitle(static_cast<BatchField>(section));
 }
 
 Qt::ItemFlags BatchModel::flags(const QModelIndex& index) const {

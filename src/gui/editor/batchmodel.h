@@ -28,6 +28,8 @@ class BatchModel final : public QAbstractTableModel, private BatchObserver {
     Qt::DropActions supportedDragActions() const override;
 
     BatchDocument& document() { return document_; }
+    // The column's header: the name the editor gives the field.
+    static QString fieldTitle(BatchField field);
 
   private:
     void batchAboutToChange(const BatchChange& change) override;

@@ -6,6 +6,7 @@
 #include "gui/editor/aboutform.h"
 #include "gui/editor/batchlistview.h"
 #include "gui/editor/batchmodel.h"
+#include "gui/editor/batchundo.h"
 #include "gui/editor/donateform.h"
 #include "gui/editor/toolbarglyphs.h"
 #include "gui/editor/weblinks.h"
@@ -193,6 +194,8 @@ Tf1::Tf1(QWidget* parent) : QMainWindow(parent) {
 
     model_ = new BatchModel(document_, this);
     document_.addObserver(this);
+    undo_ = new BatchUndo(document_, this);
+    undo_->selectedRow = [this] { return selectedRow(); };
 
     createActions();
     createMenus();
@@ -218,6 +221,8 @@ Tf1::Tf1(QWidget* parent) : QMainWindow(parent) {
     setStatusBar(s1);
 
     connectFields();
+    // Another field chosen: typing there is a step of its own.
+    connect(qApp, &QApplication::focusChanged, undo_, [this] { undo_->breakTyping(); });
     Panel1->setVisible(Config.Small);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         // The desktop's work area changed (a screen added, a panel moved): keep the window on it.
@@ -242,6 +247,7 @@ Tf1::~Tf1() {
     // The list and its model watch the document, which goes before the window's children do.
     l1->setModel(nullptr);
     delete model_;
+    delete undo_;
     document_.removeObserver(this);
 }
 
@@ -261,6 +267,9 @@ void Tf1::createActions() {
     file_savestartup = action("file_savestartup", "Save batchfile to startup folder...");
     file_execute = action("file_execute", "Execute", QKeySequence("Ctrl+E"));
     file_exit = action("file_exit", "Exit");
+    edit_undo = action("edit_undo", "Undo", QKeySequence("Ctrl+Z"));
+    edit_redo = action("edit_redo", "Redo");
+    edit_redo->setShortcuts({QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")});
     edit_add = action("edit_add", "Add", QKeySequence("Ctrl+A"));
     edit_cut = action("edit_cut", "Cut");
     edit_copy = action("edit_copy", "Copy");
@@ -311,6 +320,18 @@ void Tf1::createActions() {
     for (QAction* a : {file_execute, button_execute}) {
         connect(a, &QAction::triggered, this, &Tf1::file_executeClick);
     }
+    connect(edit_undo, &QAction::triggered, this, &Tf1::edit_undoClick);
+    connect(edit_redo, &QAction::triggered, this, &Tf1::edit_redoClick);
+    // The entries name the step they would take back or make again.
+    const QUndoStack* history = &undo_->stack();
+    edit_undo->setEnabled(false);
+    edit_redo->setEnabled(false);
+    connect(history, &QUndoStack::canUndoChanged, edit_undo, &QAction::setEnabled);
+    connect(history, &QUndoStack::canRedoChanged, edit_redo, &QAction::setEnabled);
+    connect(history, &QUndoStack::undoTextChanged, edit_undo,
+            [this](const QString& step) { edit_undo->setText(("Undo " + step).trimmed()); });
+    connect(history, &QUndoStack::redoTextChanged, edit_redo,
+            [this](const QString& step) { edit_redo->setText(("Redo " + step).trimmed()); });
     for (QAction* a : {edit_add, button_add}) {
         connect(a, &QAction::triggered, this, &Tf1::edit_addClick);
     }
@@ -379,6 +400,8 @@ void Tf1::createMenus() {
 
     main_edit = MainMenu1->addMenu("&Edit");
     main_edit->setObjectName("main_edit");
+    main_edit->addActions({edit_undo, edit_redo});
+    main_edit->addSeparator();
     main_edit->addAction(edit_add);
     main_edit->addSeparator();
     main_edit->addActions({edit_cut, edit_copy, edit_paste});
@@ -614,6 +637,7 @@ void Tf1::selectRow(int row) {
 }
 
 void Tf1::onSelectionChanged() {
+    undo_->breakTyping();
     const int row = selectedRow();
     if (row >= 0) {
         l1Changing(row);
@@ -679,25 +703,28 @@ void Tf1::markModified(bool modified) {
     UpdateToolbar();
 }
 
-void Tf1::writeField(BatchField field, const QString& text) {
+void Tf1::writeField(BatchField field, const QString& text, Entry entry) {
     const int row = selectedRow();
     if (Config.Filling || row < 0) {
         return;
     }
-    document_.setField(static_cast<std::size_t>(row), field, bytes(text));
+    const auto at = static_cast<std::size_t>(row);
+    const QString name = BatchModel::fieldTitle(field);
+    const auto step = entry == Entry::Typed ? undo_->typing(name, at, field) : undo_->step(name);
+    document_.setField(at, field, bytes(text));
     markModified(true);
 }
 
 void Tf1::edit_filenameChange() {
-    writeField(BatchField::Filename, edit_filename->text());
+    writeField(BatchField::Filename, edit_filename->text(), Entry::Typed);
 }
 
 void Tf1::edit_workingdirChange() {
-    writeField(BatchField::WorkingDir, edit_workingdir->text());
+    writeField(BatchField::WorkingDir, edit_workingdir->text(), Entry::Typed);
 }
 
 void Tf1::edit_parameterChange() {
-    writeField(BatchField::Parameter, edit_parameter->text());
+    writeField(BatchField::Parameter, edit_parameter->text(), Entry::Typed);
 }
 
 void Tf1::combo_prioChange() {
@@ -728,6 +755,7 @@ void Tf1::combo_runmodeChange() {
     if (Config.Filling || row < 0) {
         return;
     }
+    const auto step = undo_->step("Run Mode");
     std::string max, min;
     if (runModeCells(combo_runmode->currentIndex(), max, min)) {
         document_.setField(static_cast<std::size_t>(row), BatchField::Max, max);
@@ -737,7 +765,7 @@ void Tf1::combo_runmodeChange() {
 }
 
 void Tf1::spin_delayChange() {
-    writeField(BatchField::Delay, spin_delay->cleanText());
+    writeField(BatchField::Delay, spin_delay->cleanText(), Entry::Typed);
 }
 
 void Tf1::checkbox_waitClick() {
@@ -745,6 +773,8 @@ void Tf1::checkbox_waitClick() {
 }
 
 void Tf1::combo_commandChange() {
+    // The fields it clears and the command itself: one step.
+    const auto step = undo_->step("Command");
     const int command = combo_command->currentIndex();
     if (command > RunIndex) {
         edit_workingdir->clear();
@@ -833,6 +863,12 @@ bool Tf1::eventFilter(QObject* watched, QEvent* event) {
                 return true; // left unaccepted, so the menu's shortcut acts
             }
         }
+        for (QAction* entry : {edit_undo, edit_redo}) {
+            if (entry->shortcuts().contains(pressed) &&
+                historyTakesKey(watched, entry == edit_redo)) {
+                return true;
+            }
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -866,6 +902,7 @@ void Tf1::UpdateCaption() {
 }
 
 void Tf1::edit_addClick() {
+    const auto step = undo_->step("Add");
     TBatchItem item;
     item.Command = bytes(combo_command->currentText());
     item.Filename = edit_filename->text().isEmpty() ? "New Item" : bytes(edit_filename->text());
@@ -890,6 +927,7 @@ void Tf1::edit_cutClick(bool removes) {
     if (row < 0) {
         return;
     }
+    const auto step = undo_->step("Cut");
     ItemClipboard = document_.at(static_cast<std::size_t>(row));
     if (removes) {
         document_.remove(static_cast<std::size_t>(row));
@@ -901,6 +939,7 @@ void Tf1::edit_cutClick(bool removes) {
 }
 
 void Tf1::edit_pasteClick() {
+    const auto step = undo_->step("Paste");
     TBatchItem item = ItemClipboard;
     item.Enabled = true;
     const int row = selectedRow();
@@ -917,13 +956,49 @@ void Tf1::edit_deleteClick() {
     if (row < 0) {
         return;
     }
+    const auto step = undo_->step("Delete");
     document_.remove(static_cast<std::size_t>(row));
     selectRow(l1->currentIndex().row());
     markModified(!document_.empty());
 }
 
 void Tf1::edit_deleteallClick() {
+    const auto step = undo_->step("Delete all");
     document_.clear();
+}
+
+void Tf1::edit_undoClick() {
+    showHistoryStep(undo_->undo());
+}
+
+void Tf1::edit_redoClick() {
+    showHistoryStep(undo_->redo());
+}
+
+void Tf1::showHistoryStep(std::optional<int> row) {
+    if (!row) {
+        return;
+    }
+    selectRow(*row);
+    if (*row >= 0) {
+        fillFieldsFromRow(*row); // also when that row was selected already
+    }
+    markModified(!undo_->isClean());
+    UpdateCaption();
+}
+
+// With a row selected every keystroke in a field is already a step of the batch's history, so
+// that history takes the keys there too. Without one the fields are only a template for Add:
+// a field then takes back its own typing while it has any.
+bool Tf1::historyTakesKey(QObject* field, bool redo) const {
+    if (selectedRow() >= 0) {
+        return true;
+    }
+    const auto* text = qobject_cast<const QLineEdit*>(field);
+    if (text == nullptr) {
+        text = field->findChild<QLineEdit*>(); // the text part of the delay box
+    }
+    return text == nullptr || !(redo ? text->isRedoAvailable() : text->isUndoAvailable());
 }
 
 void Tf1::MoveItem(int Source, int Target, bool SelectTarget) {
@@ -931,6 +1006,7 @@ void Tf1::MoveItem(int Source, int Target, bool SelectTarget) {
     if (Source < 0 || Source >= rows || Target < 0 || Target >= rows || Source == Target) {
         return;
     }
+    const auto step = undo_->step("Move");
     const int placed = Source < Target ? Target - 1 : Target;
     document_.move(static_cast<std::size_t>(Source), static_cast<std::size_t>(Target));
     selectRow(SelectTarget ? placed + 1 : placed);
@@ -966,6 +1042,7 @@ void Tf1::l1DragDrop(const QPoint& pos) {
 }
 
 void Tf1::drop1Drop(const QList<QUrl>& urls) {
+    const auto step = undo_->step("Drop");
     int added = 0;
     for (const QUrl& url : urls) {
         TBatchItem item;
@@ -1010,7 +1087,13 @@ void Tf1::dropEvent(QDropEvent* event) {
 // ---- documents and runs -------------------------------------------------------------------
 
 void Tf1::LoadBatchFile() {
-    document_.LoadBatchFile();
+    {
+        const auto loading = undo_->pause();
+        document_.LoadBatchFile();
+    }
+    if (!CurrentFile().empty()) {
+        undo_->clear(); // a failed load keeps the rows and their history
+    }
     if (!CurrentFile().empty() && !ExecuteMode && !document_.empty()) {
         selectRow(0);
         l1->setFocus();
@@ -1029,6 +1112,7 @@ void Tf1::file_saveClick() {
         UpdateCaption();
     }
     if (document_.SaveBatchFile()) {
+        undo_->setClean();
         // A script in the autostart folder runs at log-in through an entry beside it.
         if (IsInAutostartFolder(CurrentFile())) {
             const ShellResult entry = WriteAutostartEntry(CurrentFile(), platform::programFile());
@@ -1123,7 +1207,11 @@ void Tf1::file_newClick() {
         return;
     }
     Config.Modified = false;
-    document_.clear();
+    {
+        const auto starting = undo_->pause();
+        document_.clear();
+    }
+    undo_->clear();
     ClearDisplay();
     setCurrentFile({});
     UpdateCaption();

@@ -7,10 +7,12 @@
 #include <QUrl>
 
 #include <array>
+#include <optional>
 #include <string>
 
 class BatchListView;
 class BatchModel;
+class BatchUndo;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -102,6 +104,9 @@ class Tf1 final : public QMainWindow, private BatchObserver {
     void file_saveasClick();
     void file_executeClick();
     void edit_addClick();
+    // Take back the last change of the batch, or make it again.
+    void edit_undoClick();
+    void edit_redoClick();
     // Cut (removes the row) and Copy share the handler; `removes` tells them apart.
     void edit_cutClick(bool removes);
     void edit_pasteClick();
@@ -156,7 +161,9 @@ class Tf1 final : public QMainWindow, private BatchObserver {
     void f1Resize();
 
     // A field edit written into the selected row (nothing while filling or without a row).
-    void writeField(BatchField field, const QString& text);
+    // Typing into a text field is one step of the history until another field or row is chosen.
+    enum class Entry { Chosen, Typed };
+    void writeField(BatchField field, const QString& text, Entry entry = Entry::Chosen);
     void edit_filenameChange();
     void edit_workingdirChange();
     void edit_parameterChange();
@@ -165,6 +172,12 @@ class Tf1 final : public QMainWindow, private BatchObserver {
     void spin_delayChange();
     void checkbox_waitClick();
     void markModified(bool modified);
+    // After an undo or redo: the row it concerns selected and shown in the fields, modified
+    // exactly when the rows differ from those last loaded or saved.
+    void showHistoryStep(std::optional<int> row);
+    // Whether Ctrl+Z (or a redo key) in this field goes to the batch's history rather than to the
+    // field's own.
+    bool historyTakesKey(QObject* field, bool redo) const;
     // Run mode of the drop-down list as the Max and Min cells; false for no entry.
     static bool runModeCells(int index, std::string& max, std::string& min);
 
@@ -173,6 +186,7 @@ class Tf1 final : public QMainWindow, private BatchObserver {
 
     BatchDocument document_;
     BatchModel* model_ = nullptr;
+    BatchUndo* undo_ = nullptr;
     TBatchItem ItemClipboard;
     bool TickedBeforeChange = false;
     bool running_ = false;
@@ -190,6 +204,7 @@ class Tf1 final : public QMainWindow, private BatchObserver {
     QAction *file_new = nullptr, *file_open = nullptr, *file_save = nullptr, *file_saveas = nullptr,
             *file_savedesktop = nullptr, *file_savestartup = nullptr, *file_execute = nullptr,
             *file_exit = nullptr;
+    QAction *edit_undo = nullptr, *edit_redo = nullptr;
     QAction *edit_add = nullptr, *edit_cut = nullptr, *edit_copy = nullptr, *edit_paste = nullptr,
             *edit_delete = nullptr, *edit_deleteall = nullptr, *edit_start = nullptr;
     QAction *settings_1 = nullptr, *settings_2 = nullptr, *settings_3 = nullptr,
