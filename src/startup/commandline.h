@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-// Help and Version only print a few lines and end: no window, no settings.
-enum class StartMode { Normal, Execute, Edit, Help, Version };
+// Help, Version and DryRun only print something and end: no window, no settings.
+enum class StartMode { Normal, Execute, Edit, Help, Version, DryRun };
 
 struct CommandLine {
     StartMode mode = StartMode::Normal;
@@ -12,12 +12,13 @@ struct CommandLine {
     bool scriptNotFound = false;
 };
 
-// Reads the arguments after the program name: "--help" or "-h", "--version", a bare existing
-// file, "-execute" path or "-edit" path (switches in any letter case); anything else is a normal
-// start. Help and version win over a file of that name ("./--help" runs such a file).
+// Reads the arguments after the program name: "--help" or "-h", "--version", "--dry-run" path,
+// a bare existing file, "-execute" path or "-edit" path (switches in any letter case); anything
+// else is a normal start. Help and version win over a file of that name ("./--help" runs such a
+// file).
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
-// True for the starts that only print something (help, version).
+// True for the starts that only print something (help, version, dry run).
 bool PrintsOnly(StartMode mode);
 
 // The text of "--help": how to start the program, the placeholders and where the help pages are

@@ -6,6 +6,7 @@
 #include "common/messagesink.h"
 #include "platform/platform.h"
 #include "run/consoleprogress.h"
+#include "run/preview.h"
 #include "run/progress.h"
 #include "run/runner.h"
 #include "script/batchdocument.h"
@@ -42,12 +43,39 @@ void startEditor(WindowSystem* windows, const std::string& path) {
     }
 }
 
+// Prints what a run of the script would do now, changing nothing; messages go to standard error
+// even where a display is, since the answer is text.
+void previewScript(const CommandLine& commandLine, const std::vector<std::string>& arguments) {
+    static ConsoleMessages consoleMessages;
+    Messages = &consoleMessages;
+    if (commandLine.scriptNotFound) {
+        Messages->showPlain("Batchfile not found!");
+        return;
+    }
+    platform::adoptUserLocale(); // the month and day names of the date tokens
+    ProgramDir = platform::programFolder();
+    Reg_init(); // the Program Files folder; the settings file is never written
+    BatchDocument batch;
+    batch.CurrentFile = commandLine.scriptPath;
+    batch.LoadBatchFile();
+    if (!batch.CurrentFile.empty()) {
+        platform::writeStdout(PreviewText(PreviewBatch(batch.items(), arguments)));
+    }
+    platform::flushStdout();
+}
+
 } // namespace
 
 std::optional<int> AnswerInformationRequest(int argc, char** argv) {
-    const StartMode mode = ParseCommandLine(argumentsOf(argc, argv)).mode;
+    const std::vector<std::string> arguments = argumentsOf(argc, argv);
+    const CommandLine commandLine = ParseCommandLine(arguments);
+    const StartMode mode = commandLine.mode;
     if (!PrintsOnly(mode)) {
         return std::nullopt;
+    }
+    if (mode == StartMode::DryRun) {
+        previewScript(commandLine, arguments);
+        return 0;
     }
     if (mode == StartMode::Version) {
         platform::writeStdout(VersionText());
