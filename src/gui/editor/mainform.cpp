@@ -7,6 +7,7 @@
 #include "gui/editor/batchlistview.h"
 #include "gui/editor/batchmodel.h"
 #include "gui/editor/donateform.h"
+#include "gui/editor/previewform.h"
 #include "gui/editor/toolbarglyphs.h"
 #include "gui/editor/weblinks.h"
 #include "gui/filedialogs.h"
@@ -260,6 +261,7 @@ void Tf1::createActions() {
     file_savedesktop = action("file_savedesktop", "Save batchfile to desktop...");
     file_savestartup = action("file_savestartup", "Save batchfile to startup folder...");
     file_execute = action("file_execute", "Execute", QKeySequence("Ctrl+E"));
+    file_preview = action("file_preview", "Preview", QKeySequence("Ctrl+P"));
     file_exit = action("file_exit", "Exit");
     edit_add = action("edit_add", "Add", QKeySequence("Ctrl+A"));
     edit_cut = action("edit_cut", "Cut");
@@ -311,6 +313,7 @@ void Tf1::createActions() {
     for (QAction* a : {file_execute, button_execute}) {
         connect(a, &QAction::triggered, this, &Tf1::file_executeClick);
     }
+    connect(file_preview, &QAction::triggered, this, &Tf1::file_previewClick);
     for (QAction* a : {edit_add, button_add}) {
         connect(a, &QAction::triggered, this, &Tf1::edit_addClick);
     }
@@ -370,7 +373,7 @@ void Tf1::createMenus() {
     main_file->addSeparator();
     main_file->addActions({file_savedesktop, file_savestartup});
     main_file->addSeparator();
-    main_file->addAction(file_execute);
+    main_file->addActions({file_execute, file_preview});
     file_recentfiles = main_file->addMenu("Recent files");
     file_recentfiles->setObjectName("file_recentfiles");
     file_recentfiles->setEnabled(false);
@@ -828,7 +831,7 @@ bool Tf1::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QKeySequence pressed(key->keyCombination());
         for (QAction* entry :
-             {file_new, file_open, file_save, file_execute, edit_add, edit_start}) {
+             {file_new, file_open, file_save, file_execute, file_preview, edit_add, edit_start}) {
             if (entry->shortcut() == pressed) {
                 return true; // left unaccepted, so the menu's shortcut acts
             }
@@ -1194,6 +1197,7 @@ std::vector<std::string> Tf1::recentFiles() const {
 void Tf1::main_fileClick() {
     const bool rows = !document_.empty();
     file_execute->setEnabled(rows);
+    file_preview->setEnabled(rows);
     file_save->setEnabled(Config.Modified);
     file_saveas->setEnabled(rows);
     file_savedesktop->setEnabled(rows && platform::isDirectory(DesktopDir));
@@ -1291,6 +1295,17 @@ void Tf1::file_executeClick() {
     Execute(document_, std::string());
     Config.ShowProgress = showProgress;
     Config.ShowMess = showMess;
+}
+
+// A window of its own, kept once made; showing it again reads the batch and the system afresh.
+void Tf1::file_previewClick() {
+    if (preview_ == nullptr) {
+        preview_ = new TPreviewForm(this);
+    }
+    preview_->showPreviews(PreviewBatch(document_.items(), CommandLineArgs));
+    preview_->show();
+    preview_->raise();
+    preview_->activateWindow();
 }
 
 void Tf1::edit_startClick() {
