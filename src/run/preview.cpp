@@ -171,7 +171,7 @@ void previewSingleCopy(ItemPreview& preview, const std::string& source, const st
     if (source == target) {
         failWith(preview, "a file is never copied onto itself");
     } else if (!platform::isExistingFile(source)) {
-        failWith(preview, "the file " + source + " does not exist");
+        failWith(preview, "there is no file " + source);
     } else if (platform::isDirectory(target)) {
         failWith(preview, "the target " + target + " is a folder");
     } else {

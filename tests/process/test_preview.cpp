@@ -374,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Refused - no source named, nothing copied!"},
         FailingCase{"CopyOfAMissingFile",
                     {.command = "Copy", .filename = "@/none", .parameter = "@/target"},
-                    "would fail: the file @/none does not exist"},
+                    "would fail: there is no file @/none"},
         FailingCase{"CopyOntoItself",
                     {.command = "Copy", .filename = "@/file", .parameter = "@/file"},
                     "would fail: a file is never copied onto itself"},
