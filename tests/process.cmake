@@ -1,5 +1,5 @@
 # Suites of this area: process list, "Kill Process", "End Process" on real X servers, clipboard,
-# window state of started programs.
+# window state of started programs, and the preview of a batch against what its run does.
 find_package(X11 REQUIRED)
 tasklane_test(tasklane_process_tests SOURCES
   process/xserver.cpp
@@ -11,6 +11,8 @@ tasklane_test(tasklane_process_tests SOURCES
   process/xwindowlook.cpp
   process/test_windowstate_e2e.cpp
   process/test_waylandclipboard.cpp
+  process/test_preview.cpp
   LIBS X11::X11
 )
-add_dependencies(tasklane_process_tests tl_waiter tl_xwindow tasklane-clipboard tasklane-windowstate)
+add_dependencies(tasklane_process_tests tl_waiter tl_xwindow tasklane-clipboard tasklane-windowstate
+                 launch_probe)

@@ -35,22 +35,29 @@ void AppendLineToFile(const std::string& fileName, const std::string& line) {
     platform::replaceFileAtomically(fileName, joinLinesCrLf(lines));
 }
 
-void MakeDirTree(const std::string& path) {
+std::vector<std::string> MissingFolders(const std::string& path) {
+    std::vector<std::string> missing;
     std::string folder = path;
-    if (!folder.empty() && platform::isSeparator(folder.back())) {
-        folder.pop_back();
+    for (;;) {
+        if (!folder.empty() && platform::isSeparator(folder.back())) {
+            folder.pop_back();
+        }
+        // Nothing to create for an empty name or the root folder.
+        if (folder.empty() || platform::isDirectory(folder)) {
+            break;
+        }
+        missing.push_back(folder);
+        folder = platform::folderPart(folder);
     }
-    // Nothing to create for an empty name or the root folder.
-    if (folder.empty() || platform::isDirectory(folder)) {
-        return;
-    }
-    const std::string parent = platform::folderPart(folder);
-    if (!parent.empty()) {
-        MakeDirTree(parent);
-    }
-    const int error = platform::makeDirectory(folder);
-    if (error != 0 && !(error == EEXIST && platform::isDirectory(folder))) {
-        throw MakeDirError(folder, error);
+    return {missing.rbegin(), missing.rend()};
+}
+
+void MakeDirTree(const std::string& path) {
+    for (const std::string& folder : MissingFolders(path)) {
+        const int error = platform::makeDirectory(folder);
+        if (error != 0 && !(error == EEXIST && platform::isDirectory(folder))) {
+            throw MakeDirError(folder, error);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 struct TRect {
     std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
@@ -22,6 +23,8 @@ class MakeDirError : public std::runtime_error {
 void AppendLineToFile(const std::string& fileName, const std::string& line);
 // Creates the folder and every missing folder above it; raises MakeDirError on failure.
 void MakeDirTree(const std::string& path);
+// The folders MakeDirTree would create for this path, the highest first.
+std::vector<std::string> MissingFolders(const std::string& path);
 // The desktop's work area; 0,0,1024,768 without a display.
 TRect GetWorkArea();
 // Lets the window library supply the real work area.

@@ -25,6 +25,12 @@ void EnsureFolder(const std::string& folder) {
     }
 }
 
+bool IsInside(const std::string& path, const std::string& folder) {
+    return path == folder || folder == "/" ||
+           (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+            path[folder.size()] == '/');
+}
+
 } // namespace
 
 bool MatchesWalkMask(std::string_view name, std::string_view mask) {
@@ -58,9 +64,6 @@ bool MatchesWalkMask(std::string_view name, std::string_view mask) {
     return m == mask.size();
 }
 
-namespace {
-
-// A source is walked when its name holds a "*", or a "?" and no file has that very name.
 bool IsMaskSource(const std::string& source) {
     if (source.find('*') != std::string::npos) {
         return true;
@@ -69,13 +72,41 @@ bool IsMaskSource(const std::string& source) {
            !platform::pathExists(source);
 }
 
-bool IsInside(const std::string& path, const std::string& folder) {
-    return path == folder || folder == "/" ||
-           (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-            path[folder.size()] == '/');
+CopyWalkStep CopyWalkStepOf(const platform::Directory& folder, const platform::DirEntry& entry,
+                            bool subFolders) {
+    const bool isLink = entry.type == platform::EntryType::Symlink;
+    if (entry.type == platform::EntryType::Directory ||
+        (isLink && platform::isFolderAt(folder, entry.name))) {
+        // A folder reached through a link is never walked.
+        return subFolders && !isLink ? CopyWalkStep::EnterFolder : CopyWalkStep::Skip;
+    }
+    // Pipes, sockets and devices hold no file to copy.
+    return entry.type == platform::EntryType::Other ? CopyWalkStep::Skip : CopyWalkStep::CopyFile;
 }
 
-} // namespace
+bool CopyTargetInsideSource(const std::string& sourceDir, const std::string& targetDir) {
+    // By whole folder names: a backup into a mirror path (/mnt/backup/tmp/a/ for /tmp/a/) holds
+    // the source's text without lying inside it.
+    if (!sourceDir.empty() && IsInside(RemoveBackslash(targetDir), RemoveBackslash(sourceDir))) {
+        return true;
+    }
+    // The same test on the real places, which a different spelling cannot get past.
+    const std::string realSource = platform::resolvedPath(sourceDir.empty() ? "." : sourceDir);
+    const std::string realTarget = platform::resolvedPath(targetDir);
+    return !realSource.empty() && !realTarget.empty() && IsInside(realTarget, realSource);
+}
+
+std::string CopyItemTarget(const std::string& parameter) {
+    return platform::isDirectory(parameter) ? AddBackslash(parameter) : parameter;
+}
+
+std::string CopyRefusal(const std::string& source, const std::string& target) {
+    if (trimControl(source).empty()) {
+        return "Refused - no source named, nothing copied!";
+    }
+    return trimControl(target).empty() ? "Refused - no target named, nothing copied!"
+                                       : std::string();
+}
 
 TFileCopy::TFileCopy() = default;
 TFileCopy::~TFileCopy() = default;
@@ -174,13 +205,12 @@ bool TFileCopy::CopyFolder(const platform::Directory& source, const std::string&
 
     for (const auto& entry : entries) {
         const std::string entryPath = sourceDir + entry.name;
-        const bool isLink = entry.type == platform::EntryType::Symlink;
-        if (entry.type == platform::EntryType::Directory ||
-            (isLink && platform::isFolderAt(source, entry.name))) {
-            if (!CopySubFolders || isLink) {
-                continue; // a folder reached through a link is never walked
-            }
-            if (!outside && IsRecursive(sourceDir, targetDir)) {
+        const CopyWalkStep step = CopyWalkStepOf(source, entry, CopySubFolders);
+        if (step == CopyWalkStep::Skip) {
+            continue;
+        }
+        if (step == CopyWalkStep::EnterFolder) {
+            if (!outside && CopyTargetInsideSource(sourceDir, targetDir)) {
                 ShowMsg("ERROR : folder recursion, Can't copy !");
                 return false;
             }
@@ -193,9 +223,6 @@ bool TFileCopy::CopyFolder(const platform::Directory& source, const std::string&
                        AddBackslash(targetSub), mask, target.openChild(entry.name));
             continue;
         }
-        if (entry.type == platform::EntryType::Other) {
-            continue; // pipes, sockets and devices hold no file to copy
-        }
         const std::string targetPath = targetPrefix + entry.name;
         if (!Report(platform::copyFileAt(source, entry.name, target, entry.name), entryPath,
                     targetPath)) {
@@ -206,18 +233,6 @@ bool TFileCopy::CopyFolder(const platform::Directory& source, const std::string&
         Log(entryPath + " ... copied.");
     }
     return true;
-}
-
-bool TFileCopy::IsRecursive(const std::string& sourceDir, const std::string& targetDir) {
-    // By whole folder names: a backup into a mirror path (/mnt/backup/tmp/a/ for /tmp/a/) holds
-    // the source's text without lying inside it.
-    if (!sourceDir.empty() && IsInside(RemoveBackslash(targetDir), RemoveBackslash(sourceDir))) {
-        return true;
-    }
-    // The same test on the real places, which a different spelling cannot get past.
-    const std::string realSource = platform::resolvedPath(sourceDir.empty() ? "." : sourceDir);
-    const std::string realTarget = platform::resolvedPath(targetDir);
-    return !realSource.empty() && !realTarget.empty() && IsInside(realTarget, realSource);
 }
 
 bool TFileCopy::CopySingleFile(const std::string& source, const std::string& target) {

@@ -50,8 +50,6 @@ class TFileCopy {
     bool CopyFolder(const platform::Directory& source, const std::string& sourceDir,
                     const std::string& targetDir, const std::string& mask,
                     platform::Directory checkedTarget);
-    // True when walking a subfolder of sourceDir would copy into the tree being walked.
-    bool IsRecursive(const std::string& sourceDir, const std::string& targetDir);
     // Shows the line of a failed copy; true when the file was copied.
     bool Report(platform::FileCopyResult result, const std::string& source,
                 const std::string& target);
@@ -66,10 +64,25 @@ class TFileCopy {
     int FailedFiles = 0;
 };
 
+// A source is walked when its name holds a "*", or a "?" and no file has that very name.
+bool IsMaskSource(const std::string& source);
 // The walk's name test, as a shell pattern: "*" any run of characters, "?" one character (a
 // whole UTF-8 sequence), everything else itself, letter case included. "*.*" stays every name,
 // as scripts use it.
 bool MatchesWalkMask(std::string_view name, std::string_view mask);
+// What the walk of a masked copy does with one entry of a source folder that matches the mask.
+enum class CopyWalkStep { CopyFile, EnterFolder, Skip };
+CopyWalkStep CopyWalkStepOf(const platform::Directory& folder, const platform::DirEntry& entry,
+                            bool subFolders);
+// True when walking a subfolder of sourceDir would copy into the tree being walked.
+bool CopyTargetInsideSource(const std::string& sourceDir, const std::string& targetDir);
+// The target a "Copy" item hands the engine: a folder that exists gets a trailing separator, so
+// the files go into it.
+std::string CopyItemTarget(const std::string& parameter);
+
+// Why a "Copy" item is refused, as its status line says (an empty name would stand for the
+// current folder); empty when it is not.
+std::string CopyRefusal(const std::string& source, const std::string& target);
 
 // The "Copy" command. True when the engine counted no failed file.
 bool io_CopyFile(const std::string& source, const std::string& target, bool useLog);

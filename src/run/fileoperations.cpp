@@ -208,23 +208,53 @@ bool IsRefusedTreeTarget(const std::string& folder) {
     return asciiLower(folder) == "c:\\" || IsEmptyTarget(folder) || IsRootFolder(folder);
 }
 
+namespace {
+
+// The reason of a refused target: no name at all, or the root folder.
+std::string refusalReason(const std::string& path, const char* rootReason) {
+    return IsEmptyTarget(path) ? "Refused - no file or folder named, nothing deleted!" : rootReason;
+}
+
+} // namespace
+
+std::string DeleteRefusal(const std::string& path) {
+    return IsRefusedDeleteTarget(path)
+               ? refusalReason(path, "Refused - the files of the root folder are never deleted!")
+               : std::string();
+}
+
+std::string DelTreeRefusal(const std::string& folder) {
+    return IsRefusedTreeTarget(folder)
+               ? refusalReason(folder, "Refused - the root folder is never deleted!")
+               : std::string();
+}
+
+std::string RenameRefusal(const std::string& oldName, const std::string& newName) {
+    if (IsEmptyTarget(oldName)) {
+        return "Refused - no file or folder named, nothing renamed!";
+    }
+    return IsEmptyTarget(newName) ? "Refused - no new name given, nothing renamed!" : std::string();
+}
+
+std::vector<platform::DirEntry> EntriesMatching(const std::string& Path) {
+    const std::string masks = platform::filePart(Path);
+    std::vector<platform::DirEntry> entries;
+    const auto folder = platform::Directory::open(platform::folderPart(Path));
+    if (!folder.isOpen() || !folder.entries(entries)) {
+        return {};
+    }
+    std::erase_if(entries, [&](const platform::DirEntry& entry) {
+        return !MatchesMaskList(entry.name, masks);
+    });
+    return entries;
+}
+
 bool DeleteFiles(const std::string& Path) {
     if (WorkList != nullptr) {
         WorkList->clear();
     }
     const std::string dir = platform::folderPart(Path);
-    const std::string masks = platform::filePart(Path);
-
-    std::vector<std::string> matching;
-    const auto folder = platform::Directory::open(dir);
-    std::vector<platform::DirEntry> entries;
-    if (folder.isOpen() && folder.entries(entries)) {
-        for (const auto& entry : entries) {
-            if (MatchesMaskList(entry.name, masks)) {
-                matching.push_back(entry.name);
-            }
-        }
-    }
+    const auto matching = EntriesMatching(Path);
 
     if (matching.empty()) {
         if (platform::isExistingFile(Path)) {
@@ -234,8 +264,8 @@ bool DeleteFiles(const std::string& Path) {
         return false;
     }
     int failures = 0;
-    for (const auto& name : matching) {
-        if (!logDeletion(dir + name)) {
+    for (const auto& entry : matching) {
+        if (!logDeletion(dir + entry.name)) {
             ++failures;
         }
     }

@@ -1,6 +1,9 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/files.h"
 
 // True when the name matches one file mask: "*" any run of characters, "?" one character,
 // ASCII letter case ignored, a name without "." matched as if it ended in "."; an empty mask,
@@ -10,6 +13,10 @@ bool MatchesMask(std::string_view name, std::string_view mask);
 bool MatchesMaskList(std::string_view name, std::string_view masks);
 // True when the mask list matches every possible name.
 bool MaskListMatchesEverything(std::string_view masks);
+
+// The entries of one folder (Path's folder part) that match the masks of Path's file part, in
+// the order the system lists them; empty when the folder cannot be read.
+std::vector<platform::DirEntry> EntriesMatching(const std::string& Path);
 
 // Deletes every entry of one folder that matches the mask of Path, one WorkList line each.
 // True when no deletion failed. Read-only files (no owner write permission) fail.
@@ -32,3 +39,8 @@ bool IsEmptyTarget(const std::string& path);
 bool IsRefusedDeleteTarget(const std::string& path);
 // "DelTree" targets that name the root folder, and empty ones.
 bool IsRefusedTreeTarget(const std::string& folder);
+// Why "Delete" or "DelTree" refuses a target, as its status line says; empty when it does not.
+std::string DeleteRefusal(const std::string& path);
+std::string DelTreeRefusal(const std::string& folder);
+// Why "Rename" refuses its names, as its status line says; empty when it does not.
+std::string RenameRefusal(const std::string& oldName, const std::string& newName);

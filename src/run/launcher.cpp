@@ -52,26 +52,23 @@ bool isAddress(const std::string& target) {
     return true;
 }
 
-platform::ChildProcess startProgram(const std::string& program, const std::string& target,
-                                    const std::string& WorkingDir, const std::string& Parameter,
-                                    const std::string& Priority, platform::WindowState state) {
-    platform::ProcessStart start;
-    start.program = program;
-    start.arguments.push_back(target);
+LaunchPlan programPlan(const std::string& program, const std::string& target,
+                       const std::string& Parameter) {
+    LaunchPlan plan;
+    plan.program = program;
+    plan.arguments.push_back(target);
     for (auto& word : SplitArguments(Parameter)) {
-        start.arguments.push_back(std::move(word));
+        plan.arguments.push_back(std::move(word));
     }
-    start.workingDir = WorkingDir;
-    start.priority = priorityClass(Priority);
-    start.windowState = state;
-    return platform::startProcess(start);
+    return plan;
 }
 
 // Documents, folders and addresses go to the desktop's opener, which picks the application.
 // A target that is neither an existing path nor an address has nothing to open. The opener
 // takes one argument only, so the Parameter has no place here, nor has the priority.
-platform::ChildProcess openWithDesktop(const std::string& target, const std::string& WorkingDir,
-                                       platform::WindowState state) {
+LaunchPlan openerPlan(const std::string& target) {
+    LaunchPlan plan;
+    plan.desktopOpener = true;
     std::string document;
     if (!target.empty() && platform::pathExists(target)) {
         // Absolute: the opener starts in the working folder, and a name starting with "-"
@@ -80,15 +77,25 @@ platform::ChildProcess openWithDesktop(const std::string& target, const std::str
     } else if (isAddress(target)) {
         document = target;
     } else {
+        return plan;
+    }
+    // Without an opener the plan keeps its arguments and starts nothing.
+    plan.arguments = {"xdg-open", document};
+    plan.program = platform::findProgram("xdg-open");
+    return plan;
+}
+
+platform::ChildProcess start(const LaunchPlan& plan, const std::string& WorkingDir,
+                             const std::string& Priority, platform::WindowState state) {
+    if (!plan.startsSomething()) {
         return {};
     }
     platform::ProcessStart start;
-    start.program = platform::findProgram("xdg-open");
-    if (start.program.empty()) {
-        return {};
-    }
-    start.arguments = {"xdg-open", document};
+    start.program = plan.program;
+    start.arguments = plan.arguments;
     start.workingDir = WorkingDir;
+    start.priority =
+        plan.desktopOpener ? platform::ProcessPriority::Normal : priorityClass(Priority);
     start.windowState = state;
     return platform::startProcess(start);
 }
@@ -110,16 +117,17 @@ int waitForEnd(platform::ChildProcess& child) {
 
 } // namespace
 
+LaunchPlan PlanLaunch(const std::string& FileName, const std::string& Parameter) {
+    const std::string target = trimControl(FileName);
+    const std::string program = platform::findProgram(target);
+    return program.empty() ? openerPlan(target) : programPlan(program, target, Parameter);
+}
+
 int LaunchProgram(const std::string& FileName, const std::string& WorkingDir,
                   const std::string& Parameter, const std::string& Priority, bool Max, bool Min,
                   bool Wait) {
-    const std::string target = trimControl(FileName);
-    const auto state = windowState(Max, Min);
-    const std::string program = platform::findProgram(target);
-    const bool opened = program.empty();
-    platform::ChildProcess child =
-        !opened ? startProgram(program, target, WorkingDir, Parameter, Priority, state)
-                : openWithDesktop(target, WorkingDir, state);
+    const LaunchPlan plan = PlanLaunch(FileName, Parameter);
+    platform::ChildProcess child = start(plan, WorkingDir, Priority, windowState(Max, Min));
     if (!child.started()) {
         return -1;
     }
@@ -127,11 +135,13 @@ int LaunchProgram(const std::string& FileName, const std::string& WorkingDir,
         const int result = waitForEnd(child);
         // A stopped wait for an opened document counts as a failure ("Run Error!"); a started
         // program reports that it still runs.
-        return opened && result == StillActive ? -1 : result;
+        return plan.desktopOpener && result == StillActive ? -1 : result;
     }
     return child.exitCodeIfEnded().value_or(StillActive);
 }
 
 bool OpenWithDesktop(const std::string& target) {
-    return openWithDesktop(trimControl(target), std::string(), windowState(false, false)).started();
+    return start(openerPlan(trimControl(target)), std::string(), std::string(),
+                 windowState(false, false))
+        .started();
 }

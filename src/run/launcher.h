@@ -1,8 +1,22 @@
 #pragma once
 #include <string>
+#include <vector>
 
 // Exit code reported for a program that is still running.
 inline constexpr int StillActive = 259;
+
+// What a "Run" item starts: a program with its whole argument vector, or the desktop's opener
+// with the document, folder or address.
+struct LaunchPlan {
+    std::string program;                // the file executed; empty when nothing can start
+    std::vector<std::string> arguments; // the whole argument vector, the program's name first
+    bool desktopOpener = false;         // the target is opened, not run
+
+    bool startsSomething() const { return !program.empty(); }
+};
+
+// What LaunchProgram would start for this target and parameter text, found now.
+LaunchPlan PlanLaunch(const std::string& FileName, const std::string& Parameter);
 
 // Starts a program or opens a document. Returns -1 when nothing started, the exit code after a
 // completed wait, StillActive while the program still runs, 128 + signal when a signal ended it.

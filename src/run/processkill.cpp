@@ -69,21 +69,15 @@ bool ActOnFirstMatch(const std::string& Name,
     if (Name.empty()) {
         return false;
     }
-    // Only the processes of that name are listed: looking at every one costs a call each.
     std::vector<platform::ProcessEntry> candidates;
-    if (!platform::listProcessesNamed(Name, candidates)) {
+    if (!MatchingProcesses(Name, candidates)) {
         if (Messages != nullptr) {
             Messages->showError(std::string("The process list cannot be read: ") +
                                 std::strerror(errno));
         }
         return false;
     }
-    // The running program is never its own match: ending it would lose the rest of the batch.
-    const std::uint32_t self = platform::currentProcessId();
     for (const platform::ProcessEntry& candidate : candidates) {
-        if (candidate.pid == self) {
-            continue;
-        }
         // Each entry's own id: two instances of one program share a name, and the second must
         // still be reachable when the first may not be signalled.
         const auto process = platform::ProcessRef::open(candidate.pid);
@@ -108,6 +102,21 @@ bool CloseOrTerminate(const platform::ProcessRef& process) {
 }
 
 } // namespace
+
+bool MatchingProcesses(const std::string& Name, std::vector<platform::ProcessEntry>& out) {
+    out.clear();
+    if (Name.empty()) {
+        return true;
+    }
+    // Only the processes of that name are listed: looking at every one costs a call each.
+    if (!platform::listProcessesNamed(Name, out)) {
+        return false;
+    }
+    // The running program is never its own match: ending it would lose the rest of the batch.
+    const std::uint32_t self = platform::currentProcessId();
+    std::erase_if(out, [self](const platform::ProcessEntry& entry) { return entry.pid == self; });
+    return true;
+}
 
 bool KillProcess(const std::string& Name) {
     return ActOnFirstMatch(Name,

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/processes.h"
+
 struct TProcessEntry {
     std::string Name;
     std::uint32_t ID = 0;
@@ -30,6 +32,11 @@ class TProcesses {
   private:
     TProcessList List;
 };
+
+// The running processes "End Process" and "Kill Process" would offer a request to for this file
+// name (ASCII case ignored), in ascending id order; the running program itself is never among
+// them. False when the process list cannot be read.
+bool MatchingProcesses(const std::string& Name, std::vector<platform::ProcessEntry>& out);
 
 // Terminates the first running process with this file name that may be signalled.
 bool KillProcess(const std::string& Name);

@@ -31,31 +31,19 @@ bool runProgram(const std::string& fileName, const std::string& workingDir,
     return true;
 }
 
-bool copyFiles(const std::string& fileName, std::string parameter) {
+bool copyFiles(const std::string& fileName, const std::string& parameter) {
     AddStatus("Copying " + fileName + " to " + parameter + "...");
-    // An empty name would stand for the current folder.
-    if (IsEmptyTarget(fileName)) {
-        AddStatus("Refused - no source named, nothing copied!");
+    if (const std::string refusal = CopyRefusal(fileName, parameter); !refusal.empty()) {
+        AddStatus(refusal);
         return false;
     }
-    if (IsEmptyTarget(parameter)) {
-        AddStatus("Refused - no target named, nothing copied!");
-        return false;
-    }
-    if (platform::isDirectory(parameter)) {
-        parameter = AddBackslash(parameter);
-    }
-    return io_CopyFile(fileName, parameter, true);
+    return io_CopyFile(fileName, CopyItemTarget(parameter), true);
 }
 
 bool renameFile(const std::string& fileName, const std::string& parameter) {
     AddStatus("Renaming " + fileName + " to " + parameter + "...");
-    if (IsEmptyTarget(fileName)) {
-        AddStatus("Refused - no file or folder named, nothing renamed!");
-        return false;
-    }
-    if (IsEmptyTarget(parameter)) {
-        AddStatus("Refused - no new name given, nothing renamed!");
+    if (const std::string refusal = RenameRefusal(fileName, parameter); !refusal.empty()) {
+        AddStatus(refusal);
         return false;
     }
     if (RenameFile(fileName, parameter) != 0) {
@@ -74,16 +62,10 @@ bool makeDirectory(const std::string& fileName) {
     return true;
 }
 
-// Says why a delete target was refused: no name at all, or the root folder.
-void reportRefusal(const std::string& fileName, const char* rootReason) {
-    AddStatus(IsEmptyTarget(fileName) ? "Refused - no file or folder named, nothing deleted!"
-                                      : rootReason);
-}
-
 bool deleteFiles(const std::string& fileName) {
     AddStatus("Deleting file(s) " + fileName + "...");
-    if (IsRefusedDeleteTarget(fileName)) {
-        reportRefusal(fileName, "Refused - the files of the root folder are never deleted!");
+    if (const std::string refusal = DeleteRefusal(fileName); !refusal.empty()) {
+        AddStatus(refusal);
         return false;
     }
     const bool ok = DeleteFiles(fileName);
@@ -93,8 +75,8 @@ bool deleteFiles(const std::string& fileName) {
 
 bool deleteTree(const std::string& fileName) {
     AddStatus("Deleting directory " + fileName + "...");
-    if (IsRefusedTreeTarget(fileName)) {
-        reportRefusal(fileName, "Refused - the root folder is never deleted!");
+    if (const std::string refusal = DelTreeRefusal(fileName); !refusal.empty()) {
+        AddStatus(refusal);
         return false;
     }
     if (!DeleteFolderTree(RemoveBackslash(fileName))) {

@@ -33,6 +33,12 @@ CommandLine ParseCommandLine(std::vector<std::string> arguments) {
         result.mode = StartMode::Version;
         return result;
     }
+    if (word == "--DRY-RUN") {
+        result.mode = StartMode::DryRun;
+        result.scriptPath = second;
+        result.scriptNotFound = !platform::isExistingFile(second);
+        return result;
+    }
     if (platform::isExistingFile(first)) {
         result.mode = StartMode::Execute;
         result.scriptPath = first;
@@ -70,7 +76,7 @@ int RunExitCode(const CommandLine& commandLine, RunOutcome outcome) {
 }
 
 bool PrintsOnly(StartMode mode) {
-    return mode == StartMode::Help || mode == StartMode::Version;
+    return mode == StartMode::Help || mode == StartMode::Version || mode == StartMode::DryRun;
 }
 
 std::string UsageText(const std::string& helpFolder) {
@@ -81,6 +87,8 @@ std::string UsageText(const std::string& helpFolder) {
         "  tasklane script.tln                      runs the script\n"
         "  tasklane -execute script.tln [args...]   runs the script with arguments\n"
         "  tasklane -edit script.tln                opens the script in the editor\n"
+        "  tasklane --dry-run script.tln [args...]  prints what each item would do now, with\n"
+        "                                           its fields filled in; changes nothing\n"
         "  tasklane --help, -h                      prints this text\n"
         "  tasklane --version                       prints the version\n"
         "  tasklane --exit-status <a run as above>  tells in the exit code how the run ended\n"

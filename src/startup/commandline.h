@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-// Help and Version only print a few lines and end: no window, no settings.
-enum class StartMode { Normal, Execute, Edit, Help, Version };
+// Help, Version and DryRun only print something and end: no window, no settings.
+enum class StartMode { Normal, Execute, Edit, Help, Version, DryRun };
 
 struct CommandLine {
     StartMode mode = StartMode::Normal;
@@ -18,17 +18,18 @@ struct CommandLine {
     std::vector<std::string> arguments;
 };
 
-// Reads the arguments after the program name: "--help" or "-h", "--version", a bare existing
-// file, "-execute" path or "-edit" path (switches in any letter case); anything else is a normal
-// start. Help and version win over a file of that name ("./--help" runs such a file). A leading
-// "--exit-status" is taken off before the rest is read; a file of that name is "./--exit-status".
+// Reads the arguments after the program name: "--help" or "-h", "--version", "--dry-run" path,
+// a bare existing file, "-execute" path or "-edit" path (switches in any letter case); anything
+// else is a normal start. Help and version win over a file of that name ("./--help" runs such a
+// file). A leading "--exit-status" is taken off before the rest is read; a file of that name is
+// "./--exit-status".
 CommandLine ParseCommandLine(std::vector<std::string> arguments);
 
-// The exit code of a command-line run: 0, or with "--exit-status" 1 when an item failed or the
-// run was stopped and 2 when the script could not be found or loaded.
+// The exit code of a command-line run or dry run: 0, or with "--exit-status" 1 when an item
+// failed or the run was stopped and 2 when the script could not be found or loaded.
 int RunExitCode(const CommandLine& commandLine, RunOutcome outcome);
 
-// True for the starts that only print something (help, version).
+// True for the starts that only print something (help, version, dry run).
 bool PrintsOnly(StartMode mode);
 
 // The text of "--help": how to start the program, the placeholders and where the help pages are

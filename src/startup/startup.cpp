@@ -6,6 +6,7 @@
 #include "common/messagesink.h"
 #include "platform/platform.h"
 #include "run/consoleprogress.h"
+#include "run/preview.h"
 #include "run/progress.h"
 #include "run/runner.h"
 #include "script/batchdocument.h"
@@ -42,12 +43,39 @@ void startEditor(WindowSystem* windows, const std::string& path) {
     }
 }
 
+// Prints what a run of the script would do now, changing nothing; messages go to standard error
+// even where a display is, since the answer is text.
+RunOutcome previewScript(const CommandLine& commandLine) {
+    static ConsoleMessages consoleMessages;
+    Messages = &consoleMessages;
+    if (commandLine.scriptNotFound) {
+        Messages->showPlain("Batchfile not found!");
+        return RunOutcome::NotLoaded;
+    }
+    platform::adoptUserLocale(); // the month and day names of the date tokens
+    ProgramDir = platform::programFolder();
+    Reg_init(); // the Program Files folder; the settings file is never written
+    BatchDocument batch;
+    batch.CurrentFile = commandLine.scriptPath;
+    batch.LoadBatchFile();
+    if (batch.CurrentFile.empty()) {
+        return RunOutcome::NotLoaded;
+    }
+    platform::writeStdout(PreviewText(PreviewBatch(batch.items(), commandLine.arguments)));
+    platform::flushStdout();
+    return RunOutcome::Succeeded;
+}
+
 } // namespace
 
 std::optional<int> AnswerInformationRequest(int argc, char** argv) {
-    const StartMode mode = ParseCommandLine(argumentsOf(argc, argv)).mode;
+    const CommandLine commandLine = ParseCommandLine(argumentsOf(argc, argv));
+    const StartMode mode = commandLine.mode;
     if (!PrintsOnly(mode)) {
         return std::nullopt;
+    }
+    if (mode == StartMode::DryRun) {
+        return RunExitCode(commandLine, previewScript(commandLine));
     }
     if (mode == StartMode::Version) {
         platform::writeStdout(VersionText());

@@ -7,7 +7,7 @@ class WindowSystem;
 // the editor. `windows` is null when there is no display. Returns the exit code, always 0.
 int RunTasklane(int argc, char** argv, WindowSystem* windows);
 
-// Answers "--help", "-h" and "--version" on standard output and returns the exit code, 0; nullopt
-// for every other start. Needs no display and reads or writes no settings, so the caller decides
-// with it before any window system is created.
+// Answers "--help", "-h", "--version" and "--dry-run" on standard output and returns the exit
+// code, 0; nullopt for every other start. Needs no display and writes no settings, so the caller
+// decides with it before any window system is created.
 std::optional<int> AnswerInformationRequest(int argc, char** argv);

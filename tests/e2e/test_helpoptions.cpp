@@ -1,7 +1,8 @@
-// "--help", "-h" and "--version" of the built program, run from a temporary program folder with
-// and without a display: they print, end with 0, open no window and write no settings.
+// "--help", "-h", "--version" and "--dry-run" of the built program, run from a temporary program
+// folder with and without a display: they print, end with 0, open no window and write no settings.
 #include "startup/commandline.h"
 #include "startup/windowsystemfactory.h"
+#include "support/batchitems.h"
 #include "support/process.h"
 #include "support/tempdir.h"
 
@@ -113,6 +114,24 @@ TEST(HelpSwitches, AreReadBeforeAnythingElse) {
     EXPECT_FALSE(PrintsOnly(StartMode::Edit));
 }
 
+TEST(HelpSwitches, DryRunTakesTheScriptThatFollows) {
+    TempDir dir;
+    writeFile(dir / "a.tln", "Tasklane 3.0\r\n");
+    writeFile(dir / "--dry-run", "Tasklane 3.0\r\n");
+    for (const char* word : {"--dry-run", "--DRY-RUN", "--Dry-Run"}) {
+        const CommandLine line = ParseCommandLine({word, dir / "a.tln", "x"});
+        EXPECT_EQ(line.mode, StartMode::DryRun) << word;
+        EXPECT_EQ(line.scriptPath, dir / "a.tln") << word;
+        EXPECT_FALSE(line.scriptNotFound) << word;
+    }
+    EXPECT_TRUE(ParseCommandLine({"--dry-run", dir / "none.tln"}).scriptNotFound);
+    EXPECT_TRUE(ParseCommandLine({"--dry-run"}).scriptNotFound);
+    EXPECT_TRUE(PrintsOnly(StartMode::DryRun));
+    // The switch wins over a file of its name, as help does.
+    EXPECT_EQ(ParseCommandLine({"--dry-run"}).mode, StartMode::DryRun);
+    EXPECT_EQ(ParseCommandLine({"-dry-run", dir / "a.tln"}).mode, StartMode::Normal);
+}
+
 TEST(HelpSwitches, UsageNamesTheStartsThePlaceholdersAndThePages) {
     const std::string text = UsageText("/usr/share/tasklane/help/");
     EXPECT_EQ(firstLine(text), usageLine);
@@ -120,6 +139,7 @@ TEST(HelpSwitches, UsageNamesTheStartsThePlaceholdersAndThePages) {
     for (const char* part :
          {"\n  tasklane                ", "\n  tasklane script.tln     ",
           "\n  tasklane -execute script.tln [args...]   ", "\n  tasklane -edit script.tln     ",
+          "\n  tasklane --dry-run script.tln [args...]  prints what each item would do now",
           "%yyyy% %yy% %mm% %mmm% %ddd% %dd% %hh% %nn% %ss%", "%1% %2% ...",
           "%programfiles% (/opt/)", "%NAME%"}) {
         EXPECT_NE(text.find(part), std::string::npos) << part;
@@ -193,5 +213,85 @@ TEST_F(HelpOptions, OtherArgumentsKeepTheirMeaning) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "Tasklane: the editor needs a display; to run a script without one, "
                           "use: tasklane -execute <script.tln>\n");
+    expectNothingWritten();
+}
+
+// The preview of a script on the command line: plain text on standard output, nothing changed,
+// with and without a display.
+TEST_F(HelpOptions, DryRunPrintsEachItemAndChangesNothing) {
+    TempDir work;
+    fs::create_directories(work / "logs");
+    writeFile(work / "logs/a.log", "a");
+    writeFile(work / "keep.txt", "keep");
+    const std::string w = work.path();
+    writeFile(work / "batch.tln",
+              scriptTextOf({
+                  {.command = "Delete", .filename = w + "/logs/*.log"},
+                  {.command = "MakeDir", .filename = w + "/made/%1%", .enabled = false},
+                  {.command = "Copy", .filename = w + "/keep.txt", .parameter = w + "/%1%.txt"},
+                  {.command = "DelTree", .filename = w + "/logs", .delay = "250"},
+                  {.command = "Run", .filename = "/bin/echo", .parameter = "'a b' %2%"},
+                  {.command = "Text to Clipboard", .filename = "%TL_DRYRUN_WORD% %1%"},
+              }));
+    env["TL_DRYRUN_WORD"] = "hello";
+    const std::string expected = "Item 1: Delete " + w +
+                                 "/logs/*.log\n"
+                                 "  would delete 1 file\n"
+                                 "    " +
+                                 w +
+                                 "/logs/a.log\n"
+                                 "\n"
+                                 "Item 3: Copy " +
+                                 w +
+                                 "/keep.txt\n"
+                                 "  would copy 1 file\n"
+                                 "    " +
+                                 w + "/keep.txt -> " + w +
+                                 "/first.txt\n"
+                                 "\n"
+                                 "Item 4: DelTree " +
+                                 w +
+                                 "/logs (after 250 ms)\n"
+                                 "  would delete the folder " +
+                                 w +
+                                 "/logs with 1 entry in it\n"
+                                 "\n"
+                                 "Item 5: Run /bin/echo\n"
+                                 "  would start /bin/echo\n"
+                                 "    argument 1: a b\n"
+                                 "    argument 2: second\n"
+                                 "\n"
+                                 "Item 6: Text to Clipboard hello first\n"
+                                 "  would put this text on the clipboard\n"
+                                 "    hello first\n";
+    const auto before = entriesOf(w);
+    for (const bool display : {false, true}) {
+        if (display) {
+            withDisplay();
+        }
+        const auto result = run({"--dry-run", work / "batch.tln", "first", "second"});
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.out, expected);
+        EXPECT_EQ(result.err, "");
+    }
+    EXPECT_EQ(entriesOf(w), before);
+    EXPECT_EQ(readFile(work / "logs/a.log"), "a");
+    expectNothingWritten();
+}
+
+TEST_F(HelpOptions, DryRunOfAMissingOrForeignScriptSaysWhy) {
+    TempDir work;
+    writeFile(work / "foreign.txt", "not a script\r\n");
+    auto result = run({"--dry-run", work / "none.tln"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Tasklane: Batchfile not found!\n");
+    result = run({"--dry-run", work / "foreign.txt"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Tasklane: Load Error - this is not a Tasklane file!\n");
+    writeFile(work / "empty.tln", "Tasklane 3.0\r\n");
+    result = run({"--dry-run", work / "empty.tln"});
+    EXPECT_EQ(result.out, "No item is switched on: nothing would run.\n");
     expectNothingWritten();
 }

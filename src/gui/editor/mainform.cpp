@@ -8,6 +8,7 @@
 #include "gui/editor/batchmodel.h"
 #include "gui/editor/batchundo.h"
 #include "gui/editor/donateform.h"
+#include "gui/editor/previewform.h"
 #include "gui/editor/toolbarglyphs.h"
 #include "gui/editor/weblinks.h"
 #include "gui/filedialogs.h"
@@ -266,6 +267,7 @@ void Tf1::createActions() {
     file_savedesktop = action("file_savedesktop", "Save batchfile to desktop...");
     file_savestartup = action("file_savestartup", "Save batchfile to startup folder...");
     file_execute = action("file_execute", "Execute", QKeySequence("Ctrl+E"));
+    file_preview = action("file_preview", "Preview", QKeySequence("Ctrl+P"));
     file_exit = action("file_exit", "Exit");
     edit_undo = action("edit_undo", "Undo", QKeySequence("Ctrl+Z"));
     edit_redo = action("edit_redo", "Redo");
@@ -332,6 +334,7 @@ void Tf1::createActions() {
             [this](const QString& step) { edit_undo->setText(("Undo " + step).trimmed()); });
     connect(history, &QUndoStack::redoTextChanged, edit_redo,
             [this](const QString& step) { edit_redo->setText(("Redo " + step).trimmed()); });
+    connect(file_preview, &QAction::triggered, this, &Tf1::file_previewClick);
     for (QAction* a : {edit_add, button_add}) {
         connect(a, &QAction::triggered, this, &Tf1::edit_addClick);
     }
@@ -391,7 +394,7 @@ void Tf1::createMenus() {
     main_file->addSeparator();
     main_file->addActions({file_savedesktop, file_savestartup});
     main_file->addSeparator();
-    main_file->addAction(file_execute);
+    main_file->addActions({file_execute, file_preview});
     file_recentfiles = main_file->addMenu("Recent files");
     file_recentfiles->setObjectName("file_recentfiles");
     file_recentfiles->setEnabled(false);
@@ -858,7 +861,7 @@ bool Tf1::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QKeySequence pressed(key->keyCombination());
         for (QAction* entry :
-             {file_new, file_open, file_save, file_execute, edit_add, edit_start}) {
+             {file_new, file_open, file_save, file_execute, file_preview, edit_add, edit_start}) {
             if (entry->shortcut() == pressed) {
                 return true; // left unaccepted, so the menu's shortcut acts
             }
@@ -1282,6 +1285,7 @@ std::vector<std::string> Tf1::recentFiles() const {
 void Tf1::main_fileClick() {
     const bool rows = !document_.empty();
     file_execute->setEnabled(rows);
+    file_preview->setEnabled(rows);
     file_save->setEnabled(Config.Modified);
     file_saveas->setEnabled(rows);
     file_savedesktop->setEnabled(rows && platform::isDirectory(DesktopDir));
@@ -1379,6 +1383,17 @@ void Tf1::file_executeClick() {
     Execute(document_, std::string());
     Config.ShowProgress = showProgress;
     Config.ShowMess = showMess;
+}
+
+// A window of its own, kept once made; showing it again reads the batch and the system afresh.
+void Tf1::file_previewClick() {
+    if (preview_ == nullptr) {
+        preview_ = new TPreviewForm(this);
+    }
+    preview_->showPreviews(PreviewBatch(document_.items(), CommandLineArgs));
+    preview_->show();
+    preview_->raise();
+    preview_->activateWindow();
 }
 
 void Tf1::edit_startClick() {

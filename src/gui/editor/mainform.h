@@ -25,6 +25,7 @@ class QStatusBar;
 class QToolBar;
 class QTimer;
 class QToolButton;
+class TPreviewForm;
 
 // Where a window of this size goes when centred on the work area (only its right and bottom
 // edges count, integer division).
@@ -103,6 +104,8 @@ class Tf1 final : public QMainWindow, private BatchObserver {
     void openHelpPage(const std::string& topic);
     void file_saveasClick();
     void file_executeClick();
+    // Shows what each enabled item would do now, in the preview window.
+    void file_previewClick();
     void edit_addClick();
     // Take back the last change of the batch, or make it again.
     void edit_undoClick();
@@ -190,6 +193,7 @@ class Tf1 final : public QMainWindow, private BatchObserver {
     TBatchItem ItemClipboard;
     bool TickedBeforeChange = false;
     bool running_ = false;
+    TPreviewForm* preview_ = nullptr;
 
   public:
     // ---- widgets and actions, named as the program's parts call them ----
@@ -203,7 +207,7 @@ class Tf1 final : public QMainWindow, private BatchObserver {
     QMenu* PopupMenu1 = nullptr;
     QAction *file_new = nullptr, *file_open = nullptr, *file_save = nullptr, *file_saveas = nullptr,
             *file_savedesktop = nullptr, *file_savestartup = nullptr, *file_execute = nullptr,
-            *file_exit = nullptr;
+            *file_preview = nullptr, *file_exit = nullptr;
     QAction *edit_undo = nullptr, *edit_redo = nullptr;
     QAction *edit_add = nullptr, *edit_cut = nullptr, *edit_copy = nullptr, *edit_paste = nullptr,
             *edit_delete = nullptr, *edit_deleteall = nullptr, *edit_start = nullptr;

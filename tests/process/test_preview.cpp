@@ -1,0 +1,402 @@
+// The preview of a batch against a real tree, real processes and a real PATH, then the run of
+// the same batch: what the preview listed is what the run did, and the preview changed nothing.
+#include "run/preview.h"
+#include "run/runner.h"
+#include "script/batchdocument.h"
+#include "support/batchitems.h"
+#include "support/childprocess.h"
+#include "support/recordingsinks.h"
+#include "support/scopedenv.h"
+#include "support/tempdir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+using testing::UnorderedElementsAre;
+
+namespace {
+
+// Every entry under the root with what it holds: a file's content, "<folder>" or a link's target.
+std::map<std::string, std::string> treeOf(const std::string& root) {
+    std::map<std::string, std::string> tree;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+         ++it) {
+        const std::string path = it->path().string();
+        if (it->is_symlink()) {
+            tree[path] = "-> " + fs::read_symlink(it->path()).string();
+        } else if (it->is_directory()) {
+            tree[path] = "<folder>";
+        } else {
+            tree[path] = readFile(path);
+        }
+    }
+    return tree;
+}
+
+// The fields of the record launch_probe leaves: pid, folder, nice, policy, then argv.
+std::vector<std::string> probeArguments(const std::string& record) {
+    std::vector<std::string> fields;
+    std::string field;
+    for (const char c : readFile(record)) {
+        if (c == '\0') {
+            fields.push_back(field);
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    return fields.size() > 4 ? std::vector<std::string>(fields.begin() + 4, fields.end())
+                             : std::vector<std::string>{};
+}
+
+const ItemPreview& previewOfRow(const std::vector<ItemPreview>& previews, std::size_t row) {
+    const auto it = std::find_if(previews.begin(), previews.end(),
+                                 [row](const ItemPreview& p) { return p.row == row; });
+    if (it == previews.end()) {
+        throw std::runtime_error("no preview of row " + std::to_string(row));
+    }
+    return *it;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> lines) {
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+class Preview : public testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* folder :
+             {"tree/del", "tree/deltree/x/y", "tree/src/sub", "tree/dst", "tree/ren", "bin"}) {
+            fs::create_directories(dir / folder);
+        }
+        writeFile(dir / "tree/del/a.log", "a");
+        writeFile(dir / "tree/del/b.log", "b");
+        writeFile(dir / "tree/del/keep.txt", "keep");
+        writeFile(dir / "tree/deltree/x/y/f", "f");
+        writeFile(dir / "tree/deltree/g", "g");
+        writeFile(dir / "tree/src/one.txt", "new one");
+        writeFile(dir / "tree/src/sub/three.txt", "three");
+        writeFile(dir / "tree/dst/one.txt", "old one");
+        writeFile(dir / "tree/ren/old.txt", "renamed");
+        probe = copyHelper(dir, "launch_probe", "tlprobe" + uniqueLetters(8));
+        fs::rename(probe, dir / ("bin/" + fs::path(probe).filename().string()));
+        probe = dir / ("bin/" + fs::path(probe).filename().string());
+    }
+
+    SinkFixture sinks;
+    TempDir dir;
+    std::string probe;
+};
+
+} // namespace
+
+TEST_F(Preview, ListsWhatTheRunThenDoesAndChangesNothing) {
+    const std::string killName = "TlPrevKill" + uniqueLetters(8);
+    const std::string endName = "TlPrevEnd" + uniqueLetters(8);
+    ChildProcess first(copyHelper(dir, "tl_waiter", killName), {"-"});
+    ASSERT_EQ(first.readLine(10s), "ready");
+    ChildProcess second(dir / killName, {"-"});
+    ASSERT_EQ(second.readLine(10s), "ready");
+    ChildProcess ending(copyHelper(dir, "tl_waiter", endName), {dir / "ended"});
+    ASSERT_EQ(ending.readLine(10s), "ready");
+    const ScopedEnv env{{"PATH", (dir / "bin") + ":" + std::getenv("PATH")},
+                        {"TASKLANE_PROBE_OUT", dir / "probe.rec"},
+                        {"TL_PREVIEW_FOLDER", dir / "tree"}};
+    const std::string probeName = fs::path(probe).filename().string();
+    const std::string t = dir / "tree";
+
+    const TBatch batch = makeBatch({
+        {.command = "Delete", .filename = "%TL_PREVIEW_FOLDER%/del/*.log"},
+        {.command = "DelTree", .filename = t + "/deltree/"},
+        {.command = "Copy", .filename = t + "/src/*", .parameter = t + "/dst"},
+        {.command = "MakeDir", .filename = t + "/made/%1%/deep", .enabled = false},
+        {.command = "Rename", .filename = t + "/ren/old.txt", .parameter = t + "/ren/new.txt"},
+        {.command = "MakeDir", .filename = t + "/made/%1%/deep"},
+        {.command = "Kill Process", .filename = (dir / killName)},
+        {.command = "End Process", .filename = endName},
+        {.command = "Run",
+         .filename = probeName,
+         .parameter = R"(one "two words" three\ four %1%)",
+         .wait = true},
+    });
+    const std::vector<std::string> arguments{"-execute", "script.tln", "x"};
+    const auto before = treeOf(t);
+    const auto previews = PreviewBatch(batch, arguments);
+    EXPECT_EQ(treeOf(t), before);
+    EXPECT_TRUE(first.running());
+    EXPECT_TRUE(second.running());
+    EXPECT_TRUE(ending.running());
+    EXPECT_FALSE(fs::exists(dir / "probe.rec"));
+
+    ASSERT_EQ(previews.size(), 8u); // the switched-off row is left out
+    for (const auto& preview : previews) {
+        EXPECT_FALSE(preview.fails) << preview.command << ": " << preview.action;
+    }
+    const auto& del = previewOfRow(previews, 0);
+    EXPECT_EQ(del.target, t + "/del/*.log");
+    EXPECT_EQ(del.action, "would delete 2 files");
+    EXPECT_THAT(sorted(del.lines), ElementsAre(t + "/del/a.log", t + "/del/b.log"));
+
+    EXPECT_EQ(previewOfRow(previews, 1).action,
+              "would delete the folder " + t + "/deltree with 4 entries in it");
+
+    const auto& copy = previewOfRow(previews, 2);
+    EXPECT_EQ(copy.action, "would copy 2 files, replacing 1 existing file");
+    EXPECT_THAT(copy.lines,
+                UnorderedElementsAre(t + "/src/one.txt -> " + t +
+                                         "/dst/one.txt (replaces the existing file)",
+                                     t + "/src/sub/three.txt -> " + t + "/dst/sub/three.txt"));
+
+    const auto& rename = previewOfRow(previews, 4);
+    EXPECT_EQ(rename.action, "would rename " + t + "/ren/old.txt to " + t + "/ren/new.txt");
+    EXPECT_THAT(rename.lines, ElementsAre(t + "/ren/new.txt does not exist yet"));
+
+    const auto& makeDir = previewOfRow(previews, 5);
+    EXPECT_EQ(makeDir.action, "would create 3 folders");
+    EXPECT_THAT(makeDir.lines, ElementsAre(t + "/made", t + "/made/x", t + "/made/x/deep"));
+
+    const auto& kill = previewOfRow(previews, 6);
+    const auto [low, high] = std::minmax({first.pid(), second.pid()});
+    EXPECT_EQ(kill.action, "would kill one process: the first of these 2 named " + killName +
+                               " that may be signalled");
+    EXPECT_THAT(kill.lines, ElementsAre("pid " + std::to_string(low) + ": " + (dir / killName),
+                                        "pid " + std::to_string(high) + ": " + (dir / killName)));
+
+    const auto& end = previewOfRow(previews, 7);
+    EXPECT_EQ(end.action, "would ask one process to close: the first of these 1 named " + endName +
+                              " that may be signalled");
+    EXPECT_THAT(end.lines,
+                ElementsAre("pid " + std::to_string(ending.pid()) + ": " + (dir / endName)));
+
+    const auto& run = previewOfRow(previews, 8);
+    EXPECT_EQ(run.action, "would start " + probe);
+    EXPECT_THAT(run.lines,
+                ElementsAre("argument 1: one", "argument 2: two words", "argument 3: three four",
+                            "argument 4: x", "and wait for it to end"));
+
+    // The run of the same batch does what the preview listed, and nothing else.
+    CommandLineArgs = arguments;
+    BatchDocument document;
+    document.replaceAll(batch);
+    Execute(document, std::string());
+    CommandLineArgs.clear();
+
+    for (const auto& file : del.lines) {
+        EXPECT_FALSE(fs::exists(file)) << file;
+    }
+    EXPECT_THAT(entriesOf(t + "/del"), ElementsAre("keep.txt"));
+    EXPECT_FALSE(fs::exists(t + "/deltree"));
+    EXPECT_EQ(readFile(t + "/dst/one.txt"), "new one");
+    EXPECT_EQ(readFile(t + "/dst/sub/three.txt"), "three");
+    EXPECT_EQ(readFile(t + "/ren/new.txt"), "renamed");
+    EXPECT_FALSE(fs::exists(t + "/ren/old.txt"));
+    for (const auto& folder : makeDir.lines) {
+        EXPECT_TRUE(fs::is_directory(folder)) << folder;
+    }
+    const pid_t killed = low == first.pid() ? first.pid() : second.pid();
+    ChildProcess& killedProcess = killed == first.pid() ? first : second;
+    ChildProcess& spared = killed == first.pid() ? second : first;
+    const auto status = killedProcess.waitExit(20s);
+    EXPECT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
+    EXPECT_TRUE(spared.running());
+    EXPECT_TRUE(ending.waitExit(20s).has_value());
+    EXPECT_EQ(readFile(dir / "ended"), "SIGTERM\n");
+    EXPECT_THAT(probeArguments(dir / "probe.rec"),
+                ElementsAre(probeName, "one", "two words", "three four", "x"));
+}
+
+// A document goes to the desktop's opener: the one found on PATH, with the absolute path.
+TEST_F(Preview, ADocumentNamesTheOpenerTheRunStarts) {
+    const std::string opener = dir / "bin/xdg-open";
+    fs::copy_file(probe, opener);
+    writeFile(dir / "tree/notes.txt", "notes");
+    const ScopedEnv env{{"PATH", (dir / "bin") + ":" + std::getenv("PATH")},
+                        {"TASKLANE_PROBE_OUT", dir / "probe.rec"}};
+    const TBatch batch =
+        makeBatch({{.command = "Run", .filename = dir / "tree/notes.txt", .wait = true}});
+    const auto previews = PreviewBatch(batch, {});
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_EQ(previews[0].action, "would open " + (dir / "tree/notes.txt") + " with " + opener);
+    EXPECT_FALSE(fs::exists(dir / "probe.rec"));
+
+    BatchDocument document;
+    document.replaceAll(batch);
+    Execute(document, std::string());
+    EXPECT_THAT(probeArguments(dir / "probe.rec"), ElementsAre("xdg-open", dir / "tree/notes.txt"));
+}
+
+// Past the limit names are counted, not listed; the count is the whole of what the run deletes.
+TEST_F(Preview, LargeMasksAreCountedPastTheListingLimit) {
+    fs::create_directories(dir / "many");
+    for (int i = 0; i < 250; ++i) {
+        writeFile(dir / ("many/f" + std::to_string(i) + ".dat"), "x");
+    }
+    writeFile(dir / "many/other.txt", "x");
+    const TBatch batch = makeBatch({
+        {.command = "Delete", .filename = dir / "many/*.dat"},
+        {.command = "Copy", .filename = dir / "many/*.dat", .parameter = dir / "copies/"},
+    });
+    const auto previews = PreviewBatch(batch, {}, 100);
+    ASSERT_EQ(previews.size(), 2u);
+    EXPECT_EQ(previews[0].action, "would delete 250 files");
+    EXPECT_EQ(previews[0].lines.size(), 100u);
+    EXPECT_EQ(previews[0].unlisted, 150u);
+    EXPECT_EQ(previews[1].action, "would copy 250 files");
+    EXPECT_THAT(previews[1].lines.front(), testing::StartsWith("first creates the folder "));
+    EXPECT_EQ(previews[1].lines.size(), 101u); // the folder line, then 100 files
+    EXPECT_EQ(previews[1].unlisted, 150u);
+    EXPECT_NE(PreviewText(previews).find("    ... and 150 more\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "copies"));
+    EXPECT_EQ(entriesOf(dir / "many").size(), 251u);
+}
+
+TEST(PreviewText, OneBlockPerItemWithItsRowNumber) {
+    ItemPreview copy;
+    copy.row = 0;
+    copy.command = "Copy";
+    copy.target = "/a/*";
+    copy.action = "would copy 1 file";
+    copy.lines = {"/a/x -> /b/x"};
+    copy.unlisted = 2;
+    ItemPreview clip;
+    clip.row = 3;
+    clip.command = "Text to Clipboard";
+    clip.target = "hi";
+    clip.delay = 500;
+    clip.action = "would put this text on the clipboard";
+    clip.lines = {"hi"};
+    EXPECT_EQ(PreviewText({copy, clip}), "Item 1: Copy /a/*\n"
+                                         "  would copy 1 file\n"
+                                         "    /a/x -> /b/x\n"
+                                         "    ... and 2 more\n"
+                                         "\n"
+                                         "Item 4: Text to Clipboard hi (after 500 ms)\n"
+                                         "  would put this text on the clipboard\n"
+                                         "    hi\n");
+    EXPECT_EQ(PreviewText({}), "No item is switched on: nothing would run.\n");
+}
+
+namespace {
+
+struct FailingCase {
+    const char* name;
+    ItemFields item;      // "@" in a name stands for the test's folder
+    const char* action;   // "@" as above
+    bool runnable = true; // false where a broken refusal would harm the machine
+};
+
+void PrintTo(const FailingCase& failing, std::ostream* out) {
+    *out << failing.name;
+}
+
+std::string inFolder(std::string text, const std::string& folder) {
+    for (auto at = text.find('@'); at != std::string::npos; at = text.find('@', at + 1)) {
+        text.replace(at, 1, folder);
+        at += folder.size() - 1;
+    }
+    return text;
+}
+
+class PreviewFailing : public testing::TestWithParam<FailingCase> {
+  protected:
+    SinkFixture sinks;
+    TempDir dir;
+};
+
+} // namespace
+
+// Each item the preview says would fail also fails when it runs; the preview changes nothing.
+TEST_P(PreviewFailing, SaysWhyAndTheRunAgrees) {
+    fs::create_directories(dir / "folder");
+    writeFile(dir / "file", "x");
+    writeFile(dir / "target", "y");
+    fs::create_directory_symlink(dir / "folder", dir / "link");
+    ItemFields fields = GetParam().item;
+    fields.filename = inFolder(fields.filename, dir.path());
+    fields.parameter = inFolder(fields.parameter, dir.path());
+    fields.workingDir = inFolder(fields.workingDir, dir.path());
+    const TBatch batch = makeBatch({fields});
+    const auto before = treeOf(dir.path());
+
+    const auto previews = PreviewBatch(batch, {});
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_TRUE(previews[0].fails);
+    EXPECT_EQ(previews[0].action, inFolder(GetParam().action, dir.path()));
+    EXPECT_EQ(treeOf(dir.path()), before);
+
+    if (GetParam().runnable) {
+        const TBatchItem& item = batch[0];
+        EXPECT_FALSE(ExecuteItem(item.Command, item.Filename, item.WorkingDir, item.Parameter,
+                                 item.Priority, false, false, false));
+        EXPECT_EQ(treeOf(dir.path()), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, PreviewFailing,
+    testing::Values(
+        FailingCase{"DeleteOfTheRootFiles",
+                    {.command = "Delete", .filename = "/*"},
+                    "Refused - the files of the root folder are never deleted!",
+                    false},
+        FailingCase{"DelTreeOfTheRoot",
+                    {.command = "DelTree", .filename = "/tmp/.."},
+                    "Refused - the root folder is never deleted!",
+                    false},
+        FailingCase{"DelTreeWithoutName",
+                    {.command = "DelTree", .filename = "  "},
+                    "Refused - no file or folder named, nothing deleted!"},
+        FailingCase{"DelTreeOfALink",
+                    {.command = "DelTree", .filename = "@/link"},
+                    "would fail: @/link is a link, which is never followed"},
+        FailingCase{"DelTreeOfAMissingFolder",
+                    {.command = "DelTree", .filename = "@/none"},
+                    "would fail: there is no folder @/none"},
+        FailingCase{"DeleteMatchingNothing",
+                    {.command = "Delete", .filename = "@/*.none"},
+                    "would fail: no file matches @/*.none"},
+        FailingCase{"DeleteOfAFolder",
+                    {.command = "Delete", .filename = "@/fold*"},
+                    "would delete 0 files and keep 1, so the item fails"},
+        FailingCase{"CopyWithoutSource",
+                    {.command = "Copy", .filename = "", .parameter = "@/x"},
+                    "Refused - no source named, nothing copied!"},
+        FailingCase{"CopyOfAMissingFile",
+                    {.command = "Copy", .filename = "@/none", .parameter = "@/target"},
+                    "would fail: there is no file @/none"},
+        FailingCase{"CopyOntoItself",
+                    {.command = "Copy", .filename = "@/file", .parameter = "@/file"},
+                    "would fail: a file is never copied onto itself"},
+        FailingCase{"RenameOntoAnExistingFile",
+                    {.command = "Rename", .filename = "@/file", .parameter = "@/target"},
+                    "would fail: @/target exists, and a rename never replaces anything"},
+        FailingCase{"RenameOfAMissingFile",
+                    {.command = "Rename", .filename = "@/none", .parameter = "@/new"},
+                    "would fail: @/none does not exist"},
+        FailingCase{"MakeDirUnderAFile",
+                    {.command = "MakeDir", .filename = "@/file/sub"},
+                    "would fail: @/file exists and is no folder"},
+        FailingCase{"KillOfNoProcess",
+                    {.command = "Kill Process", .filename = "TlNoSuchProgramAtAll"},
+                    "would fail: no other running process is named TlNoSuchProgramAtAll"},
+        FailingCase{"RunOfNothing",
+                    {.command = "Run", .filename = "@/none"},
+                    "would fail: \"@/none\" is no program, no existing file and no address"},
+        FailingCase{"RunInAMissingFolder",
+                    {.command = "Run", .filename = "/bin/true", .workingDir = "@/none"},
+                    "would fail: the working folder @/none does not exist"},
+        FailingCase{"UnknownCommandWord",
+                    {.command = "Explode", .filename = "@/file"},
+                    "would fail: \"Explode\" is no command, so nothing would be done"}),
+    [](const testing::TestParamInfo<FailingCase>& test) { return std::string(test.param.name); });
