@@ -127,6 +127,8 @@ class CopyWalk {
             return false;
         }
         const std::string targetPrefix = AddBackslash(targetDir);
+        // In a folder still to be made nothing is replaced: no name needs looking up.
+        const bool targetFolderExists = platform::isDirectory(targetDir);
         for (const auto& entry : entries) {
             const CopyWalkStep step = CopyWalkStepOf(source, entry, true);
             if (step == CopyWalkStep::EnterFolder) {
@@ -142,7 +144,7 @@ class CopyWalk {
                 }
             } else if (step == CopyWalkStep::CopyFile) {
                 const std::string target = targetPrefix + entry.name;
-                const bool replaces = entryExists(target);
+                const bool replaces = targetFolderExists && entryExists(target);
                 replaced_ += replaces ? 1 : 0;
                 listing_.add(copyLine(sourceDir + entry.name, target, replaces));
             }

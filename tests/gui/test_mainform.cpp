@@ -179,10 +179,10 @@ TEST_F(Editor, MenusHoldTheirEntriesSeparatorsAndKeys) {
         return texts;
     };
     EXPECT_EQ(entries(f1->main_file),
-              (std::vector<std::string>{"New Ctrl+N", "Open... Ctrl+O", "-", "Save Ctrl+S",
-                                        "Save as...", "-", "Save batchfile to desktop...",
-                                        "Save batchfile to startup folder...", "-",
-                                        "Execute Ctrl+E", "Recent files", "-", "Exit"}));
+              (std::vector<std::string>{
+                  "New Ctrl+N", "Open... Ctrl+O", "-", "Save Ctrl+S", "Save as...", "-",
+                  "Save batchfile to desktop...", "Save batchfile to startup folder...", "-",
+                  "Execute Ctrl+E", "Preview Ctrl+P", "Recent files", "-", "Exit"}));
     EXPECT_EQ(entries(f1->main_edit),
               (std::vector<std::string>{"Undo Ctrl+Z", "Redo Ctrl+Shift+Z", "-", "Add Ctrl+A", "-",
                                         "Cut", "Copy", "Paste", "-", "Delete", "Delete all", "-",
