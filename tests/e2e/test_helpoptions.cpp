@@ -200,8 +200,9 @@ TEST_F(HelpOptions, HelpNamesTheInstalledPages) {
     fs::copy_file(TASKLANE_BINARY, programDir / "lib/tasklane/tasklane");
     const auto result = run(programDir / "lib/tasklane/tasklane", {"-h"});
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(lastLine(result.out), "Help pages: " + canonicalProgramDir() +
-                                        "/lib/tasklane/../../share/tasklane/help/index.html");
+    // Named without "..", as the user would write it.
+    EXPECT_EQ(lastLine(result.out),
+              "Help pages: " + canonicalProgramDir() + "/share/tasklane/help/index.html");
     EXPECT_EQ(entriesOf(programDir / "lib/tasklane"), std::vector<std::string>{"tasklane"});
     EXPECT_FALSE(fs::exists(home / "config"));
 }
