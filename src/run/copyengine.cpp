@@ -8,6 +8,7 @@
 #include "run/progresssink.h"
 #include "settings/config.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
 #include <vector>
@@ -151,6 +152,9 @@ void TFileCopy::ExecuteCopy() {
     }
     if (!CopyFiles(SourceFile, TargetFile)) {
         ShowMsg("Execution failed :" + SourceFile + " -> " + TargetFile);
+        // A walk that stopped (a target inside the source) fails the item even when every
+        // file it reached was copied.
+        FailedFiles = std::max(FailedFiles, 1);
     }
 }
 

@@ -477,7 +477,8 @@ class MaskCopyEdges : public CopyItem, public ::testing::Test {
     TempDir dir;
 };
 
-// A target inside the source stops at the first subfolder met, before any recursion.
+// A target inside the source stops at the first subfolder met, before any recursion, and the
+// item fails.
 TEST_F(MaskCopyEdges, TargetInsideTheSource) {
     makeFolder(dir / "src");
     writeFile(dir / "src/a", "a");
@@ -487,7 +488,7 @@ TEST_F(MaskCopyEdges, TargetInsideTheSource) {
     for (const std::string& source : {dir / "src/*", dir.path() + "/src/./*"}) {
         WorkList->clear();
         progress.lines.clear();
-        EXPECT_TRUE(run(source, dir / "src/out/")) << source;
+        EXPECT_FALSE(run(source, dir / "src/out/")) << source;
         EXPECT_THAT(progress.lines, ::testing::Contains("ERROR : folder recursion, Can't copy !"));
         EXPECT_EQ(progress.lines.back(), "Execution failed :" + source + " -> " + dir / "src/out/");
         EXPECT_FALSE(platform::pathExists(dir / "src/out/sub")) << source;
