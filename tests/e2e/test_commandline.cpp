@@ -325,6 +325,12 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"MissingScript", {"--exit-status", "-execute", "<missing>"}, madeFolder, 2},
         ExitCase{"MissingScriptWithoutSwitch", {"-execute", "<missing>"}, madeFolder, 0},
         ExitCase{"NoScriptNamed", {"--exit-status", "-execute"}, madeFolder, 2},
+        ExitCase{"DryRunOfAScriptThatWouldFail",
+                 {"--exit-status", "--dry-run", "<script>"},
+                 failedRename,
+                 0},
+        ExitCase{
+            "DryRunOfAMissingScript", {"--exit-status", "--dry-run", "<missing>"}, madeFolder, 2},
         ExitCase{"SwitchAfterTheScriptIsAnArgument",
                  {"-execute", "<script>", "--exit-status"},
                  failedRename,
