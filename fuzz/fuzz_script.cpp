@@ -90,17 +90,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzCheck(parseScriptLines(splitLineViews(text)) == whole,
               "the file reader and the line parser give the same items");
 
-    // Items the format cannot hold (from an older script) change once or twice as they are saved
-    // and read again, and then hold still.
+    // Items the format cannot hold (from an older script) change as they are saved and read
+    // again, and each such save makes the script shorter, so they settle: a "Copy" with no
+    // source, say, takes its destination's text up to the first comma as its source.
     TBatch batch = whole;
-    for (int save = 0; save < 4; ++save) {
+    for (;;) {
         const TBatch again = readBack(batch);
         if (std::all_of(batch.begin(), batch.end(), isStorable)) {
             fuzzCheck(again == batch, "a script read, written and read again gives the same items");
-            return 0;
+            break;
         }
+        fuzzCheck(scriptText(again).size() < scriptText(batch).size(),
+                  "saving items the format cannot hold makes the script shorter");
         batch = again;
     }
-    fuzzCheck(false, "a few saves make every item one the format can hold");
     return 0;
 }
