@@ -105,6 +105,8 @@ class History : public ::testing::Test {
         EXPECT_EQ(f1->combo_command->currentText().toStdString(), item.Command);
         EXPECT_EQ(f1->edit_filename->text().toStdString(), item.Filename);
         EXPECT_EQ(f1->edit_parameter->text().toStdString(), item.Parameter);
+        EXPECT_EQ(f1->edit_workingdir->text().toStdString(), item.WorkingDir);
+        EXPECT_EQ(f1->combo_prio->currentText().toStdString(), item.Priority);
         EXPECT_EQ(f1->spin_delay->cleanText().toStdString(), item.Delay);
         EXPECT_EQ(f1->checkbox_wait->isChecked(), item.Wait == "X");
     }
