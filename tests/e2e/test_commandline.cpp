@@ -335,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"-execute", "<script>", "--exit-status"},
                  failedRename,
                  0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(CommandLine, ExitStatusOfABadScriptAndOfAStop) {
     const auto bad = run({"--exit-status", "-execute", writeScript("bad.tln", "not a script\n")});
