@@ -1,4 +1,5 @@
 // The editor's main window on the offscreen platform, driven through its widgets and keys.
+#include "gui/editorwindowtest.h"
 #include "gui/guitestenv.h"
 
 #include "common/data.h"
@@ -42,20 +43,8 @@ TBatchItem row(Cells cells, bool ticked = true) {
     return item;
 }
 
-class Editor : public ::testing::Test {
+class Editor : public EditorWindowTest {
   protected:
-    void SetUp() override {
-        Messages = &boxes;
-        // Each typed letter starts a new search in a drop-down list, however fast they come.
-        QApplication::setKeyboardInputInterval(0);
-        f1 = std::make_unique<Tf1>();
-        ASSERT_TRUE(ShowActive(f1.get()));
-    }
-    void TearDown() override {
-        f1.reset();
-        Messages = &Windows().messages();
-    }
-
     void load(const std::vector<TBatchItem>& items, int selected = -1) {
         f1->document().replaceAll(items);
         f1->selectRow(selected);
@@ -95,10 +84,6 @@ class Editor : public ::testing::Test {
     bool enabled(const char* button) const {
         return f1->findChild<QToolButton*>(button)->isEnabled();
     }
-
-    SharedState state;
-    RecordingMessages boxes;
-    std::unique_ptr<Tf1> f1;
 };
 
 // ---- the model -----------------------------------------------------------------------------

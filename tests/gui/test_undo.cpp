@@ -1,5 +1,6 @@
 // Undo and redo in the editor on the offscreen platform: every change made as a user makes it,
 // then taken back and made again with the keys.
+#include "gui/editorwindowtest.h"
 #include "gui/guitestenv.h"
 
 #include "common/data.h"
@@ -52,19 +53,8 @@ std::vector<std::string> rendered(const Rows& rows) {
     return rendered(makeBatch(rows));
 }
 
-class History : public ::testing::Test {
+class History : public EditorWindowTest {
   protected:
-    void SetUp() override {
-        Messages = &boxes;
-        QApplication::setKeyboardInputInterval(0);
-        f1 = std::make_unique<Tf1>();
-        ASSERT_TRUE(ShowActive(f1.get()));
-    }
-    void TearDown() override {
-        f1.reset();
-        Messages = &Windows().messages();
-    }
-
     // Opens a script of these rows with File > Open, then selects a row (-1: none).
     void open(const Rows& rows, int selected, const std::string& name = "batch.tln") {
         writeFile(dir / name, scriptTextOf(rows));
@@ -112,9 +102,6 @@ class History : public ::testing::Test {
     }
 
     TempDir dir;
-    SharedState state;
-    RecordingMessages boxes;
-    std::unique_ptr<Tf1> f1;
 };
 
 // ---- every kind of change: done, undone, redone ------------------------------------------
