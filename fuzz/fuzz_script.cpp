@@ -1,6 +1,6 @@
 // Script files from anywhere: the reader never fails on them, reads the same items however the
-// file's bytes arrive, agrees with the line parser, and what the writer makes of the items
-// reads back as the same items.
+// file's bytes arrive, agrees with the line parser and with the reader for runs, and what the
+// writer makes of the items reads back as the same items.
 #include "common/textlines.h"
 #include "fuzzcheck.h"
 #include "script/scriptfile.h"
@@ -64,6 +64,17 @@ bool isStorable(const TBatchItem& item) {
     return true;
 }
 
+// What a run is given of the items: the switched-on ones with their rows.
+ScriptRun runOf(const TBatch& batch) {
+    ScriptRun run{batch.size(), {}};
+    for (std::size_t row = 0; row < batch.size(); ++row) {
+        if (batch[row].Enabled) {
+            run.items.push_back({row, batch[row]});
+        }
+    }
+    return run;
+}
+
 TBatch readBack(const TBatch& batch) {
     TBatch again;
     fuzzCheck(readScriptText(scriptText(batch), again) == ScriptLoadResult::Loaded,
@@ -85,10 +96,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "a script read in pieces is recognised as when read whole");
     fuzzCheck(pieces == whole, "a script read in pieces gives the items it gives read whole");
     if (result != ScriptLoadResult::Loaded) {
+        ScriptRun run;
+        fuzzCheck(readScriptTextForRun(text, run) == result,
+                  "the run's reader refuses what the editor's reader refuses");
         return 0;
     }
     fuzzCheck(parseScriptLines(splitLineViews(text)) == whole,
               "the file reader and the line parser give the same items");
+    ScriptRun run;
+    fuzzCheck(readScriptTextForRun(text, run, 1 + size % 5) == ScriptLoadResult::Loaded,
+              "a script the editor loads loads for a run");
+    fuzzCheck(run == runOf(whole), "a run is given the switched-on items the editor shows");
 
     // Items the format cannot hold (from an older script) change as they are saved and read
     // again, and each such save makes the script shorter, so they settle: a "Copy" with no

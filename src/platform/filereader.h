@@ -17,11 +17,11 @@ class FileReader {
 
     // 0 or an errno.
     int open(const std::string& path);
-    // Appends up to `size` bytes to `buffer`: the number appended (0 at the end of the file),
-    // or a negated errno, also when the file has grown beyond the limit while it was read.
+    // Reads up to `size` bytes into `into`: the number read (0 at the end of the file), or a
+    // negated errno, also when the file has grown beyond the limit while it was read.
+    long long read(char* into, std::size_t size);
+    // The same, appended to `buffer`.
     long long appendTo(std::string& buffer, std::size_t size);
-    // Back to the start of the file: 0 or an errno.
-    int rewind();
     // The size the file had when it was opened.
     std::uint64_t sizeAtOpen() const { return sizeAtOpen_; }
 

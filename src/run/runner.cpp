@@ -114,9 +114,9 @@ bool textToClipboard(const std::string& text) {
     return true;
 }
 
-void advanceGauge() {
-    if (Config.ShowProgress && ProgressForm != nullptr && ProgressForm->exists()) {
-        ProgressForm->setGaugePosition(ProgressForm->gaugePosition() + 1);
+void advanceGauge(std::size_t rows = 1) {
+    if (rows > 0 && Config.ShowProgress && ProgressForm != nullptr && ProgressForm->exists()) {
+        ProgressForm->setGaugePosition(ProgressForm->gaugePosition() + static_cast<int>(rows));
     }
 }
 
@@ -163,6 +163,117 @@ int delayOf(const std::string& text) {
     return parseInt32(text).value_or(0);
 }
 
+// The rows a run walks: the editor's batch as it stands, or a script loaded for the run.
+class RunRows {
+  public:
+    virtual ~RunRows() = default;
+    // The number of rows when the run started.
+    virtual std::size_t size() const = 0;
+    // The first switched-on row at or after `row`; size() when there is none.
+    virtual std::size_t nextSwitchedOn(std::size_t row) const = 0;
+    virtual const TBatchItem& item(std::size_t row) const = 0;
+};
+
+// Rows are read when the run reaches them: the editor may change them meanwhile, and a row
+// removed during the run ends it (at() raises).
+class DocumentRows : public RunRows {
+  public:
+    explicit DocumentRows(const BatchDocument& batch) : batch_(batch), rows_(batch.size()) {}
+    std::size_t size() const override { return rows_; }
+    std::size_t nextSwitchedOn(std::size_t row) const override {
+        while (row < rows_ && !batch_.at(row).Enabled) {
+            ++row;
+        }
+        return row;
+    }
+    const TBatchItem& item(std::size_t row) const override { return batch_.at(row); }
+
+  private:
+    const BatchDocument& batch_;
+    std::size_t rows_;
+};
+
+// A script's switched-on items in row order; the run asks for them in that order.
+class ScriptRows : public RunRows {
+  public:
+    explicit ScriptRows(const ScriptRun& script) : script_(script) {}
+    std::size_t size() const override { return script_.rows; }
+    std::size_t nextSwitchedOn(std::size_t row) const override {
+        while (next_ < script_.items.size() && script_.items[next_].row < row) {
+            ++next_;
+        }
+        return next_ < script_.items.size() ? script_.items[next_].row : script_.rows;
+    }
+    const TBatchItem& item(std::size_t row) const override {
+        nextSwitchedOn(row);
+        return script_.items.at(next_).item;
+    }
+
+  private:
+    const ScriptRun& script_;
+    mutable std::size_t next_ = 0;
+};
+
+RunOutcome runRows(const RunRows& source, bool fromScript) {
+    try {
+        const std::size_t rows = source.size();
+        StopRequested = false;
+        if (!prepareProgressWindow(static_cast<int>(rows))) {
+            return RunOutcome::ItemFailed;
+        }
+        bool success = true;
+        for (std::size_t i = 0;; ++i) {
+            const std::size_t next = source.nextSwitchedOn(i);
+            advanceGauge(next - i); // the switched-off rows passed over
+            if (next >= rows) {
+                break;
+            }
+            i = next;
+            const std::string delayText = source.item(i).Delay;
+            const int delay = delayOf(delayText);
+            if (StopRequested) {
+                break;
+            }
+            if (delay > 0) {
+                AddStatus("Halting execution for " + delayText + " msec...");
+                WaitWithMessages(static_cast<std::uint32_t>(delay));
+            }
+            if (StopRequested) {
+                break;
+            }
+            // Read after the delay, so date tokens give the time at which the item starts; a
+            // copy, since the editor may change the row while the item runs.
+            const TBatchItem current = source.item(i);
+            const bool ok = ExecuteItem(current.Command, ExpandPlaceholders(current.Filename),
+                                        ExpandPlaceholders(current.WorkingDir),
+                                        ExpandPlaceholders(current.Parameter), current.Priority,
+                                        isFlagSet(current.Max), isFlagSet(current.Min),
+                                        isFlagSet(current.Wait));
+            if (ProgressForm != nullptr) {
+                ProgressForm->itemFinished();
+            }
+            success = success && ok;
+            if (StopRequested) {
+                break;
+            }
+            advanceGauge();
+        }
+        ++Config.Count;
+        applyClosingRule(fromScript, success);
+        if (StopRequested) {
+            return RunOutcome::Stopped;
+        }
+        return success ? RunOutcome::Succeeded : RunOutcome::ItemFailed;
+    } catch (const std::exception& error) {
+        // An unexpected failure ends the run; the items already done stay done, and the user
+        // is told why the rest did not run.
+        reportRunError(error.what());
+    } catch (...) {
+        reportRunError("the run ended on an unexpected error");
+    }
+    return RunOutcome::ItemFailed;
+}
+
 } // namespace
 
 bool ExecuteItem(const std::string& Command, std::string FileName, std::string WorkingDir,
@@ -199,67 +310,12 @@ bool ExecuteItem(const std::string& Command, std::string FileName, std::string W
 }
 
 RunOutcome Execute(BatchDocument& batch, const std::string& ScriptPath) {
-    if (!ScriptPath.empty()) {
-        batch.CurrentFile = ScriptPath;
-        batch.LoadBatchFile(ScriptUse::Run);
-        if (batch.CurrentFile.empty()) {
-            return RunOutcome::NotLoaded;
-        }
+    if (ScriptPath.empty()) {
+        return runRows(DocumentRows(batch), false);
     }
-    try {
-        const std::size_t rows = batch.size();
-        StopRequested = false;
-        if (!prepareProgressWindow(static_cast<int>(rows))) {
-            return RunOutcome::ItemFailed;
-        }
-        bool success = true;
-        for (std::size_t i = 0; i < rows; ++i) {
-            // Rows are read when the run reaches them: the editor may change them meanwhile, and
-            // a row removed during the run ends it (at() raises).
-            if (!batch.at(i).Enabled) {
-                advanceGauge();
-                continue;
-            }
-            const std::string delayText = batch.at(i).Delay;
-            const int delay = delayOf(delayText);
-            if (StopRequested) {
-                break;
-            }
-            if (delay > 0) {
-                AddStatus("Halting execution for " + delayText + " msec...");
-                WaitWithMessages(static_cast<std::uint32_t>(delay));
-            }
-            if (StopRequested) {
-                break;
-            }
-            // Read after the delay, so date tokens give the time at which the item starts.
-            const TBatchItem current = batch.at(i);
-            const bool ok = ExecuteItem(current.Command, ExpandPlaceholders(current.Filename),
-                                        ExpandPlaceholders(current.WorkingDir),
-                                        ExpandPlaceholders(current.Parameter), current.Priority,
-                                        isFlagSet(current.Max), isFlagSet(current.Min),
-                                        isFlagSet(current.Wait));
-            if (ProgressForm != nullptr) {
-                ProgressForm->itemFinished();
-            }
-            success = success && ok;
-            if (StopRequested) {
-                break;
-            }
-            advanceGauge();
-        }
-        ++Config.Count;
-        applyClosingRule(!ScriptPath.empty(), success);
-        if (StopRequested) {
-            return RunOutcome::Stopped;
-        }
-        return success ? RunOutcome::Succeeded : RunOutcome::ItemFailed;
-    } catch (const std::exception& error) {
-        // An unexpected failure ends the run; the items already done stay done, and the user
-        // is told why the rest did not run.
-        reportRunError(error.what());
-    } catch (...) {
-        reportRunError("the run ended on an unexpected error");
+    ScriptRun script;
+    if (!reportScriptLoad(readScriptFileForRun(ScriptPath, script))) {
+        return RunOutcome::NotLoaded;
     }
-    return RunOutcome::ItemFailed;
+    return runRows(ScriptRows(script), true);
 }

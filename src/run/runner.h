@@ -7,8 +7,9 @@ class BatchDocument;
 // nothing; a stop outranks a failed item.
 enum class RunOutcome { Succeeded, ItemFailed, Stopped, NotLoaded };
 
-// Runs the enabled items of the batch from top to bottom. A non-empty ScriptPath is loaded
-// first (a failed load runs nothing). An error that ends the run counts as a failed item.
+// Runs the enabled items of the batch from top to bottom. A non-empty ScriptPath is run instead:
+// its file is loaded for the run (a failed load runs nothing) and the batch is left as it is.
+// An error that ends the run counts as a failed item.
 RunOutcome Execute(BatchDocument& batch, const std::string& ScriptPath);
 
 // Runs one item and writes its status lines; true when the item did its work. FileName,

@@ -135,13 +135,10 @@ void BatchDocument::removeObserver(BatchObserver* observer) {
     std::erase(observers_, observer);
 }
 
-void BatchDocument::LoadBatchFile(ScriptUse use) {
-    TBatch loaded;
-    switch (readScriptFile(CurrentFile, loaded, use)) {
+bool reportScriptLoad(ScriptLoadResult result) {
+    switch (result) {
     case ScriptLoadResult::Loaded:
-        replaceAll(std::move(loaded));
-        Config.Modified = false;
-        return;
+        return true;
     case ScriptLoadResult::Unreadable:
         data_ShowError(1);
         break;
@@ -149,7 +146,17 @@ void BatchDocument::LoadBatchFile(ScriptUse use) {
         data_ShowError(2);
         break;
     }
-    CurrentFile.clear();
+    return false;
+}
+
+void BatchDocument::LoadBatchFile() {
+    TBatch loaded;
+    if (!reportScriptLoad(readScriptFile(CurrentFile, loaded))) {
+        CurrentFile.clear();
+        return;
+    }
+    replaceAll(std::move(loaded));
+    Config.Modified = false;
 }
 
 bool BatchDocument::SaveBatchFile() {

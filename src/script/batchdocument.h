@@ -31,6 +31,9 @@ class BatchObserver {
     virtual void batchChanged(const BatchChange&) {}
 };
 
+// Shows error 1 (unreadable) or 2 (not a script) for a failed load; true when it loaded.
+bool reportScriptLoad(ScriptLoadResult result);
+
 // The batch being edited or run, apart from any window: its items and the file they came from.
 // Every change of the items goes through the operations below, which tell the observers.
 class BatchDocument {
@@ -60,8 +63,7 @@ class BatchDocument {
 
     // Replaces the items with those of CurrentFile. On failure shows error 1 or 2, clears
     // CurrentFile and keeps the items; callers tell success by CurrentFile being non-empty.
-    // Loaded for a run, switched-off items come without their fields.
-    void LoadBatchFile(ScriptUse use = ScriptUse::Edit);
+    void LoadBatchFile();
     // Writes the items to CurrentFile (".tln" added to a name without extension). On failure
     // shows error 3 and returns false; the items and CurrentFile stay.
     bool SaveBatchFile();

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <memory>
 
 bool isScriptHeader(std::string_view line) {
     return line.size() == ScriptHeader.size() && asciiLower(line) == asciiLower(ScriptHeader);
@@ -53,52 +55,51 @@ void applyOlderLayout(OlderLayout layout, std::string& filename, std::string& pa
     }
 }
 
-// Fills an item from its eight lines; false for a group whose first line is blank. Each field
-// is copied once, straight from the file's text.
-bool parseItem(const std::string_view* lines, TBatchItem& item, ScriptUse use) {
+// True when a group's first line is blank: such a group is no item.
+bool isBlankGroup(const std::string_view* lines) {
+    return trimControlView(lines[0]).empty();
+}
+
+// The item of a group of eight lines whose first line is not blank. Each field is made once,
+// straight from the file's text.
+TBatchItem itemOf(const std::string_view* lines) {
     std::string_view first = trimControlView(lines[0]);
-    if (first.empty()) {
-        return false;
-    }
-    item.Enabled = first.front() != ';';
-    if (!item.Enabled) {
-        if (use == ScriptUse::Run) {
-            return true;
-        }
+    const bool enabled = first.front() != ';';
+    if (!enabled) {
         first.remove_prefix(1);
     }
-    item.Parameter = lines[2];
-    if (const CommandWord* command = commandAtStart(first)) {
-        item.Command = command->word;
-        item.Filename = trimControlView(first.substr(command->recognised.size()));
-        if (item.Filename.empty()) {
-            applyOlderLayout(command->olderLayout, item.Filename, item.Parameter);
-        }
-    } else {
-        item.Command = "Run";
-        item.Filename = first;
+    const CommandWord* command = commandAtStart(first);
+    const std::string_view filename =
+        command != nullptr ? trimControlView(first.substr(command->recognised.size())) : first;
+    TBatchItem item{.Command = std::string(command != nullptr ? command->word : "Run"),
+                    .Filename = std::string(filename),
+                    .WorkingDir = std::string(lines[1]),
+                    .Parameter = std::string(lines[2]),
+                    .Priority = std::string(lines[7].empty() ? "Normal" : lines[7]),
+                    .Max = std::string(lines[4]),
+                    .Min = std::string(lines[5]),
+                    .Delay = std::string(lines[3]),
+                    .Wait = std::string(lines[6]),
+                    .Enabled = enabled};
+    if (command != nullptr && item.Filename.empty()) {
+        applyOlderLayout(command->olderLayout, item.Filename, item.Parameter);
     }
-    item.WorkingDir = lines[1];
-    item.Delay = lines[3];
-    item.Max = lines[4];
-    item.Min = lines[5];
-    item.Wait = lines[6];
-    item.Priority = lines[7].empty() ? std::string_view("Normal") : lines[7];
-    return true;
+    return item;
 }
 
-std::string firstLineOf(const TBatchItem& item) {
-    std::string line = item.Enabled ? "" : ";";
-    if (const auto kind = commandFromWord(item.Command)) {
-        line += commandWord(*kind).prefix;
-    }
-    line += item.Filename;
-    return line;
+// The text written before the target on an item's first line: ";" for a switched-off item,
+// then the command word.
+std::string_view prefixOf(const TBatchItem& item) {
+    const auto kind = commandFromWord(item.Command);
+    return kind ? commandWord(*kind).prefix : std::string_view();
 }
 
-void appendLine(std::string& text, std::string_view line) {
-    text += line;
-    text += "\r\n";
+// The length of an item's eight lines with their line ends, so that the text of a batch is
+// allocated once.
+std::size_t textSizeOf(const TBatchItem& item) {
+    return (item.Enabled ? 0 : 1) + prefixOf(item).size() + item.Filename.size() +
+           item.WorkingDir.size() + item.Parameter.size() + item.Delay.size() + item.Max.size() +
+           item.Min.size() + item.Wait.size() + item.Priority.size() + 2 * LinesPerItem;
 }
 
 // A failed read of the script's file.
@@ -113,16 +114,13 @@ class TextPieces {
     TextPieces(std::string_view text, std::size_t pieceSize)
         : text_(text), pieceSize_(std::max<std::size_t>(pieceSize, 1)) {}
 
-    long long appendTo(std::string& buffer, std::size_t size) {
+    long long read(char* into, std::size_t size) {
         const std::size_t n = std::min({size, pieceSize_, text_.size() - readSoFar_});
-        buffer.append(text_.substr(readSoFar_, n));
+        std::memcpy(into, text_.data() + readSoFar_, n);
         readSoFar_ += n;
         return static_cast<long long>(n);
     }
-    int rewind() {
-        readSoFar_ = 0;
-        return 0;
-    }
+    std::uint64_t sizeAtOpen() const { return text_.size(); }
 
   private:
     std::string_view text_;
@@ -135,7 +133,9 @@ class TextPieces {
 // platform::FileReader or TextPieces.
 template <class Source> class ScriptLines {
   public:
-    explicit ScriptLines(Source& file) : file_(file) {}
+    explicit ScriptLines(Source& file)
+        : file_(file), buffer_(std::make_unique_for_overwrite<char[]>(PieceSize)),
+          capacity_(PieceSize) {}
 
     // Views of the next `count` lines, valid until the next call; fewer only at the end of the
     // file. A read error raises ReadError.
@@ -154,16 +154,19 @@ template <class Source> class ScriptLines {
         }
     }
 
+    // The bytes of the file handed out as lines so far.
+    std::uint64_t bytesPassed() const { return dropped_ + start_; }
+
   private:
     // The line starting at `pos`, when its end is in the buffer (or the file has ended);
     // `pos` then moves past its line end.
     bool completeLine(std::size_t& pos, std::string_view& line) const {
-        const std::size_t n = buffer_.size();
+        const std::size_t n = size_;
         if (pos >= n) {
             return false;
         }
-        const char* text = buffer_.data();
-        std::size_t i = findLineEnd(buffer_, pos);
+        const char* text = buffer_.get();
+        std::size_t i = findLineEnd(std::string_view(text, n), pos);
         // A CR as the last byte read may be the first half of CR LF.
         if (i == n ? !atEnd_ : (text[i] == '\r' && i + 1 == n && !atEnd_)) {
             return false;
@@ -176,80 +179,106 @@ template <class Source> class ScriptLines {
         return true;
     }
 
+    // Keeps the lines not handed out yet at the front of the buffer and reads more after them;
+    // the buffer grows when they fill half of it, so a long group of lines always fits.
     void readMore() {
-        buffer_.erase(0, start_);
+        const std::size_t kept = size_ - start_;
+        if (kept > capacity_ / 2) {
+            auto larger = std::make_unique_for_overwrite<char[]>(capacity_ * 2);
+            std::memcpy(larger.get(), buffer_.get() + start_, kept);
+            buffer_ = std::move(larger);
+            capacity_ *= 2;
+        } else {
+            std::memmove(buffer_.get(), buffer_.get() + start_, kept);
+        }
+        dropped_ += start_;
         start_ = 0;
-        const long long n = file_.appendTo(buffer_, std::max(PieceSize, buffer_.size()));
+        size_ = kept;
+        const long long n = file_.read(buffer_.get() + size_, capacity_ - size_);
         if (n < 0) {
             throw ReadError{static_cast<int>(-n)};
         }
+        size_ += static_cast<std::size_t>(n);
         atEnd_ = n == 0;
     }
 
     static constexpr std::size_t PieceSize = 256 * 1024;
     Source& file_;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_; // not zero-filled: every byte used was read
+    std::size_t capacity_;
+    std::size_t size_ = 0;
     std::size_t start_ = 0;
+    std::uint64_t dropped_ = 0;
     bool atEnd_ = false;
 };
 
-bool isBlank(std::string_view line) {
-    return std::all_of(line.begin(), line.end(),
-                       [](char c) { return static_cast<unsigned char>(c) <= 32; });
-}
-
-// The lines after the header: true when the header is there.
-template <class Source> bool skipHeader(ScriptLines<Source>& lines) {
-    std::string_view header;
-    return lines.next(&header, 1) == 1 && isScriptHeader(header);
-}
-
-// The number of items a script holds, so that its batch is allocated once, at its size: a
-// script of blank lines then costs no memory per line or group.
-template <class Source> std::size_t countItems(ScriptLines<Source>& lines) {
-    std::size_t count = 0;
-    std::array<std::string_view, LinesPerItem> group;
-    while (lines.next(group.data(), group.size()) == group.size()) {
-        count += isBlank(group[0]) ? 0 : 1;
-    }
-    return count;
-}
-
-template <class Source>
-TBatch parseItems(ScriptLines<Source>& lines, std::size_t count, ScriptUse use) {
-    TBatch batch;
-    batch.reserve(count);
-    std::array<std::string_view, LinesPerItem> group;
-    while (lines.next(group.data(), group.size()) == group.size()) {
-        batch.emplace_back();
-        if (!parseItem(group.data(), batch.back(), use)) {
-            batch.pop_back();
-        }
-    }
-    return batch;
-}
-
-template <class Source>
-ScriptLoadResult readScript(Source& file, TBatch& batch, ScriptUse use = ScriptUse::Edit) {
+// Calls `visit` with the eight lines of each group after the header, in one pass over the
+// file; NotAScript without the header.
+template <class Source, class Visit> ScriptLoadResult readGroups(Source& file, Visit visit) {
     try {
-        // Read twice: once to count the items, once to fill them in.
-        ScriptLines<Source> counting(file);
-        if (!skipHeader(counting)) {
+        ScriptLines<Source> lines(file);
+        std::array<std::string_view, LinesPerItem> group;
+        if (lines.next(group.data(), 1) != 1 || !isScriptHeader(group[0])) {
             return ScriptLoadResult::NotAScript;
         }
-        const std::size_t count = countItems(counting);
-        if (file.rewind() != 0) {
-            return ScriptLoadResult::Unreadable;
+        while (lines.next(group.data(), group.size()) == group.size()) {
+            visit(group.data(), lines.bytesPassed());
         }
-        ScriptLines<Source> reading(file);
-        if (!skipHeader(reading)) {
-            return ScriptLoadResult::NotAScript; // changed between the two reads
-        }
-        batch = parseItems(reading, count, use);
         return ScriptLoadResult::Loaded;
     } catch (const ReadError&) {
         return ScriptLoadResult::Unreadable;
     }
+}
+
+// Room for the items of the whole file, judged from the bytes the first items took, so that a
+// large batch is allocated once rather than moved as it grows. Memory reserved beyond the items
+// is never touched, so it costs no resident memory.
+void reserveForTheRest(TBatch& batch, std::uint64_t bytesPassed, std::uint64_t fileSize) {
+    if (bytesPassed == 0 || fileSize <= bytesPassed) {
+        return;
+    }
+    const double perByte = static_cast<double>(batch.size()) / static_cast<double>(bytesPassed);
+    batch.reserve(static_cast<std::size_t>(perByte * static_cast<double>(fileSize) * 1.05) + 16);
+}
+
+template <class Source> ScriptLoadResult readBatch(Source& file, TBatch& batch) {
+    constexpr std::size_t JudgedAfter = 256;
+    TBatch loaded;
+    const auto result = readGroups(file, [&](const std::string_view* group, std::uint64_t passed) {
+        if (isBlankGroup(group)) {
+            return;
+        }
+        loaded.push_back(itemOf(group));
+        if (loaded.size() == JudgedAfter) {
+            reserveForTheRest(loaded, passed, file.sizeAtOpen());
+        }
+    });
+    if (result == ScriptLoadResult::Loaded) {
+        batch = std::move(loaded);
+    }
+    return result;
+}
+
+bool isSwitchedOff(std::string_view firstLine) {
+    return firstLine.front() == ';';
+}
+
+template <class Source> ScriptLoadResult readRun(Source& file, ScriptRun& run) {
+    ScriptRun loaded;
+    const auto result = readGroups(file, [&](const std::string_view* group, std::uint64_t) {
+        const std::string_view first = trimControlView(group[0]);
+        if (first.empty()) {
+            return;
+        }
+        if (!isSwitchedOff(first)) {
+            loaded.items.push_back({loaded.rows, itemOf(group)});
+        }
+        ++loaded.rows;
+    });
+    if (result == ScriptLoadResult::Loaded) {
+        run = std::move(loaded);
+    }
+    return result;
 }
 
 } // namespace
@@ -261,40 +290,72 @@ TBatch parseScriptLines(const std::vector<std::string_view>& lines) {
     }
     const std::size_t groups = (lines.size() - 1) / LinesPerItem;
     for (std::size_t k = 0; k < groups; ++k) {
-        TBatchItem item;
-        if (parseItem(&lines[1 + k * LinesPerItem], item, ScriptUse::Edit)) {
-            batch.push_back(std::move(item));
+        const std::string_view* group = &lines[1 + k * LinesPerItem];
+        if (!isBlankGroup(group)) {
+            batch.push_back(itemOf(group));
         }
     }
     return batch;
 }
 
-ScriptLoadResult readScriptFile(const std::string& path, TBatch& batch, ScriptUse use) {
+ScriptLoadResult readScriptFile(const std::string& path, TBatch& batch) {
     platform::FileReader file;
     if (file.open(path) != 0) {
         return ScriptLoadResult::Unreadable;
     }
-    return readScript(file, batch, use);
+    return readBatch(file, batch);
 }
 
 ScriptLoadResult readScriptText(std::string_view text, TBatch& batch, std::size_t pieceSize) {
     TextPieces pieces(text, pieceSize);
-    return readScript(pieces, batch);
+    return readBatch(pieces, batch);
+}
+
+ScriptLoadResult readScriptFileForRun(const std::string& path, ScriptRun& run) {
+    platform::FileReader file;
+    if (file.open(path) != 0) {
+        return ScriptLoadResult::Unreadable;
+    }
+    return readRun(file, run);
+}
+
+ScriptLoadResult readScriptTextForRun(std::string_view text, ScriptRun& run,
+                                      std::size_t pieceSize) {
+    TextPieces pieces(text, pieceSize);
+    return readRun(pieces, run);
 }
 
 std::string scriptText(const TBatch& batch) {
-    std::string text;
-    text.reserve(16 + batch.size() * 64);
-    appendLine(text, ScriptHeader);
+    std::size_t size = ScriptHeader.size() + 2;
     for (const auto& item : batch) {
-        appendLine(text, firstLineOf(item));
-        appendLine(text, item.WorkingDir);
-        appendLine(text, item.Parameter);
-        appendLine(text, item.Delay);
-        appendLine(text, item.Max);
-        appendLine(text, item.Min);
-        appendLine(text, item.Wait);
-        appendLine(text, item.Priority);
+        size += textSizeOf(item);
+    }
+    // Sized once and filled by copying each field into place: a large batch's text is written
+    // in one sweep over its items.
+    std::string text(size, '\0');
+    char* out = text.data();
+    const auto put = [&out](std::string_view part) {
+        std::memcpy(out, part.data(), part.size());
+        out += part.size();
+    };
+    const auto putLine = [&](std::string_view line) {
+        put(line);
+        put("\r\n");
+    };
+    putLine(ScriptHeader);
+    for (const auto& item : batch) {
+        if (!item.Enabled) {
+            put(";");
+        }
+        put(prefixOf(item));
+        putLine(item.Filename);
+        putLine(item.WorkingDir);
+        putLine(item.Parameter);
+        putLine(item.Delay);
+        putLine(item.Max);
+        putLine(item.Min);
+        putLine(item.Wait);
+        putLine(item.Priority);
     }
     return text;
 }

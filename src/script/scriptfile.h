@@ -11,22 +11,35 @@ inline constexpr std::string_view ScriptExtension = ".tln";
 inline constexpr int LinesPerItem = 8;
 
 enum class ScriptLoadResult { Loaded, Unreadable, NotAScript };
-// What a script is loaded for: the editor keeps every field; a run never reads the fields of a
-// switched-off item, so they are left empty and cost nothing.
-enum class ScriptUse { Edit, Run };
-
 // True when the line is the script header, ASCII letter case ignored and nothing else on it.
 bool isScriptHeader(std::string_view line);
 // The items of a script's lines (the header included as the first line). Lines after the last
 // whole group of eight are ignored; a group whose first line is blank is skipped.
 TBatch parseScriptLines(const std::vector<std::string_view>& lines);
 // Reads and parses a script file; `batch` is replaced only when the result is Loaded.
-ScriptLoadResult readScriptFile(const std::string& path, TBatch& batch,
-                                ScriptUse use = ScriptUse::Edit);
+ScriptLoadResult readScriptFile(const std::string& path, TBatch& batch);
 // The same over a script held in memory, handed to the reader in pieces of at most `pieceSize`
 // bytes, as short reads of a file would hand it over. Never Unreadable.
 ScriptLoadResult readScriptText(std::string_view text, TBatch& batch,
                                 std::size_t pieceSize = SIZE_MAX);
+
+// A script as a run needs it: the items switched on, each with its row, and the number of rows.
+// A run never reads a switched-off item, so such rows cost nothing but their count.
+struct RunnableItem {
+    std::size_t row = 0;
+    TBatchItem item;
+    bool operator==(const RunnableItem&) const = default;
+};
+struct ScriptRun {
+    std::size_t rows = 0;
+    std::vector<RunnableItem> items; // by row
+    bool operator==(const ScriptRun&) const = default;
+};
+// Reads a script file for a run; `run` is replaced only when the result is Loaded.
+ScriptLoadResult readScriptFileForRun(const std::string& path, ScriptRun& run);
+// The same over a script held in memory, as readScriptText.
+ScriptLoadResult readScriptTextForRun(std::string_view text, ScriptRun& run,
+                                      std::size_t pieceSize = SIZE_MAX);
 
 // The whole text of a script: the header and eight lines per item, each ended by CR LF.
 std::string scriptText(const TBatch& batch);

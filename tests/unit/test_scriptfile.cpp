@@ -174,19 +174,28 @@ TEST(ScriptWriter, EveryCommandSurvivesARoundTrip) {
     EXPECT_EQ(loaded, batch);
 }
 
-TEST(ScriptReader, ARunLoadsOnlyTheFieldsOfItemsSwitchedOn) {
+TEST(ScriptReader, ARunLoadsOnlyTheItemsSwitchedOnWithTheirRows) {
     TempDir dir;
-    writeFile(dir / "mixed.tln", "Tasklane 3.0\r\n"
-                                 ";Copy /data/a.txt\r\n/w\r\n/backup\r\n5\r\nX\r\n\r\nX\r\nHigh\r\n"
-                                 "MakeDir /data/new\r\n/w\r\n\r\n0\r\n\r\n\r\n\r\nIdle\r\n"
-                                 ";\r\n\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\n");
-    TBatch loaded;
-    ASSERT_EQ(readScriptFile(dir / "mixed.tln", loaded, ScriptUse::Run), ScriptLoadResult::Loaded);
-    TBatchItem off;
-    off.Enabled = false;
-    TBatchItem on = makeItem({.command = "MakeDir", .filename = "/data/new", .priority = "Idle"});
-    on.WorkingDir = "/w";
-    EXPECT_EQ(loaded, (TBatch{off, on, off}));
+    writeFile(dir / "mixed.tln",
+              "Tasklane 3.0\r\n"
+              ";Copy /data/a.txt\r\n/w\r\n/backup\r\n5\r\nX\r\n\r\nX\r\nHigh\r\n"
+              "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n" // a blank group is no row
+              "MakeDir /data/new\r\n/w\r\n\r\n0\r\n\r\n\r\n\r\nIdle\r\n"
+              ";\r\n\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\n"
+              "  c:\\tools\\x.exe\r\n\r\n-q\r\n\r\n\r\nX\r\n\r\n\r\n");
+    ScriptRun run;
+    ASSERT_EQ(readScriptFileForRun(dir / "mixed.tln", run), ScriptLoadResult::Loaded);
+    TBatchItem made = makeItem({.command = "MakeDir", .filename = "/data/new", .priority = "Idle"});
+    made.WorkingDir = "/w";
+    const TBatchItem started =
+        makeItem({.filename = "c:\\tools\\x.exe", .parameter = "-q", .delay = "", .min = true});
+    EXPECT_EQ(run, (ScriptRun{4, {{1, made}, {3, started}}}));
+
+    // The run's reader refuses what the editor's reader refuses, and keeps what it was given.
+    writeFile(dir / "foreign.tln", "not a script\r\n");
+    EXPECT_EQ(readScriptFileForRun(dir / "foreign.tln", run), ScriptLoadResult::NotAScript);
+    EXPECT_EQ(readScriptFileForRun(dir / "missing.tln", run), ScriptLoadResult::Unreadable);
+    EXPECT_EQ(run.rows, 4u);
 }
 
 TEST(ScriptWriter, ExtensionIsAddedOnlyWhenTheNameHasNone) {

@@ -45,17 +45,13 @@ int FileReader::open(const std::string& path) {
     return 0;
 }
 
-long long FileReader::appendTo(std::string& buffer, std::size_t size) {
-    const std::size_t old = buffer.size();
-    buffer.resize(old + size);
+long long FileReader::read(char* into, std::size_t size) {
     ssize_t n;
     do {
-        n = ::read(fd_, buffer.data() + old, size);
+        n = ::read(fd_, into, size);
     } while (n < 0 && errno == EINTR);
-    const int error = n < 0 ? errno : 0;
-    buffer.resize(old + (n > 0 ? static_cast<std::size_t>(n) : 0));
     if (n < 0) {
-        return -error;
+        return -errno;
     }
     readSoFar_ += static_cast<std::uint64_t>(n);
     if (readSoFar_ > MaximumReadSize) { // a file that grew while it was read
@@ -64,12 +60,12 @@ long long FileReader::appendTo(std::string& buffer, std::size_t size) {
     return n;
 }
 
-int FileReader::rewind() {
-    if (::lseek(fd_, 0, SEEK_SET) != 0) {
-        return errno;
-    }
-    readSoFar_ = 0;
-    return 0;
+long long FileReader::appendTo(std::string& buffer, std::size_t size) {
+    const std::size_t old = buffer.size();
+    buffer.resize(old + size);
+    const long long n = read(buffer.data() + old, size);
+    buffer.resize(old + (n > 0 ? static_cast<std::size_t>(n) : 0));
+    return n;
 }
 
 } // namespace platform
