@@ -9,4 +9,4 @@ tasklane_test(tasklane_launcher_tests SOURCES
   process/xwindowlook.cpp
   LIBS X11::X11
 )
-add_dependencies(tasklane_launcher_tests launch_probe run_until_killed tl_xwindow)
+add_dependencies(tasklane_launcher_tests launch_probe run_until_killed tl_noclone3 tl_xwindow)

@@ -3,10 +3,13 @@
 // The record goes to the file named by TASKLANE_PROBE_OUT, fields separated by NUL bytes:
 // pid, working folder, nice value, scheduling policy, then every argument (argv[0] first).
 // TASKLANE_PROBE_EXIT chooses the exit code; TASKLANE_PROBE_SIGNAL makes it end by that signal.
+// TASKLANE_PROBE_SIGNALS names a file for the lines of /proc/self/status on its signals: which
+// are blocked, ignored and caught when it starts.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sched.h>
 #include <string>
 #include <sys/resource.h>
@@ -57,9 +60,23 @@ void writeRecord(const char* path, int argc, char** argv) {
     std::rename(temporary.c_str(), path);
 }
 
+void writeSignalLines(const char* path) {
+    std::ifstream status("/proc/self/status");
+    std::ofstream out(path);
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigBlk:", 0) == 0 || line.rfind("SigIgn:", 0) == 0 ||
+            line.rfind("SigCgt:", 0) == 0) {
+            out << line << '\n';
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const char* out = std::getenv("TASKLANE_PROBE_SIGNALS")) {
+        writeSignalLines(out);
+    }
     if (const char* out = std::getenv("TASKLANE_PROBE_OUT")) {
         writeRecord(out, argc, argv);
     }

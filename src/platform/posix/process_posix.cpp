@@ -2,9 +2,9 @@
 
 #include "platform/console.h"
 #include "platform/environment.h"
-#include "platform/posix/unique_fd.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -13,13 +13,66 @@
 #include <mutex>
 #include <pthread.h>
 #include <sched.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
+
+// clone3() with the child running a function on a stack of its own, which the C library does
+// not offer: the arguments as the kernel takes them, and a small entry point per processor.
+struct ChildCloneArguments {
+    std::uint64_t flags;
+    std::uint64_t pidfd;
+    std::uint64_t childTid;
+    std::uint64_t parentTid;
+    std::uint64_t exitSignal;
+    std::uint64_t stack;
+    std::uint64_t stackSize;
+    std::uint64_t tls;
+};
+constexpr std::uint64_t ChildCloneClearsHandlers = 0x100000000ULL; // CLONE_CLEAR_SIGHAND
+
+// The new process's pid, or a negated errno. The child calls run(argument) on the stack given
+// in the arguments and ends with its result.
+extern "C" long tasklane_clone3(ChildCloneArguments* arguments, std::size_t size, int (*run)(void*),
+                                void* argument);
+
+#if defined(__x86_64__)
+// rdi: arguments, rsi: size, rdx: run, rcx: argument. The system call keeps r8 and r9, so the
+// child, which starts on its new stack right after it, still finds run and argument there.
+asm(R"(
+    .text
+    .globl tasklane_clone3
+    .hidden tasklane_clone3
+    .type tasklane_clone3, @function
+tasklane_clone3:
+    .cfi_startproc
+    mov %rdx, %r8
+    mov %rcx, %r9
+    mov $435, %eax
+    syscall
+    test %rax, %rax
+    jz 1f
+    ret
+1:
+    .cfi_undefined %rip
+    xor %ebp, %ebp
+    mov %r9, %rdi
+    call *%r8
+    mov %eax, %edi
+    mov $60, %eax
+    syscall
+    hlt
+    .cfi_endproc
+    .size tasklane_clone3, .-tasklane_clone3
+)");
+#else
+extern "C" long tasklane_clone3(ChildCloneArguments*, std::size_t, int (*)(void*), void*) {
+    return -ENOSYS;
+}
+#endif
 
 namespace platform {
 
@@ -159,21 +212,21 @@ CHILD_CODE void applyPriority(ProcessPriority priority) {
 struct ChildSetup {
     const ProcessStart* start;
     char* const* argv;
-    int errorPipe;
+    // False when the kernel has reset the signal handlers already (CLONE_CLEAR_SIGHAND).
+    bool resetHandlers = true;
+    // Written by the child when it gives up before exec: the errno of what failed. The child
+    // shares this memory, and this thread resumes only once it has executed or exited.
+    int error = 0;
 };
 
-[[noreturn]] CHILD_CODE void failInChild(int errorPipe) {
-    const int error = errno;
-    [[maybe_unused]] const auto n = ::write(errorPipe, &error, sizeof error);
+[[noreturn]] CHILD_CODE void failInChild(ChildSetup& setup) {
+    setup.error = errno;
     ::_exit(127);
 }
 
-// The child shares this program's memory until exec(): it only reads what was prepared for
-// it and makes plain system calls. Its signal handlers are its own copy.
-extern "C" CHILD_CODE int runChild(void* arg) {
-    const auto& setup = *static_cast<const ChildSetup*>(arg);
-    // Handlers of this program mean nothing in the child; the signals the parent blocked
-    // around the start are let through again.
+// Sets every signal this process catches back to its default, asking about each in turn; used
+// only where the kernel could not do it while making the child.
+CHILD_CODE void resetCaughtSignals() {
     struct sigaction action {};
     for (int sig = 1; sig < NSIG; ++sig) {
         if (::sigaction(sig, nullptr, &action) == 0 && action.sa_handler != SIG_IGN &&
@@ -181,51 +234,74 @@ extern "C" CHILD_CODE int runChild(void* arg) {
             ::signal(sig, SIG_DFL);
         }
     }
+}
+
+// The child shares this program's memory until exec(): it only reads what was prepared for
+// it and makes plain system calls. Its signal handlers are its own copy.
+extern "C" CHILD_CODE int runChild(void* arg) {
+    auto& setup = *static_cast<ChildSetup*>(arg);
+    // Handlers of this program mean nothing in the child; the signals the parent blocked
+    // around the start are let through again.
+    if (setup.resetHandlers) {
+        resetCaughtSignals();
+    }
     ::signal(SIGPIPE, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    // Nothing of this program's own (sockets, pipes, the X connection) reaches the child; the
-    // error pipe is close-on-exec already. Older kernels lack the call: then only the
-    // descriptors already marked stay behind.
+    // Nothing of this program's own (sockets, pipes, the X connection) reaches the child.
+    // Older kernels lack the call: then only the descriptors already marked stay behind.
     ::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC);
     applyPriority(setup.start->priority); // a refused change leaves the normal priority
     if (!setup.start->workingDir.empty() && ::chdir(setup.start->workingDir.c_str()) != 0) {
-        failInChild(setup.errorPipe);
+        failInChild(setup);
     }
     ::execv(setup.start->program.c_str(), setup.argv);
-    failInChild(setup.errorPipe);
+    failInChild(setup);
 }
+
+// The stack the child runs on until exec. One serves every start: this thread sleeps while the
+// child uses it (CLONE_VFORK), and the lock keeps starts from other threads off it. Kept for the
+// program's life, it costs no mapping and unmapping (nor the flushes of other processors'
+// address caches that an unmapping brings) per start.
+std::mutex childStackMutex;
+alignas(64) char childStack[256 * 1024];
 
 // The child runs on a stack of its own while this thread sleeps until it has executed the
 // program or given up (CLONE_VFORK); sharing the memory spares copying this program's page
-// tables for every start, which is most of the cost of a fork().
-pid_t cloneChild(ChildSetup& setup) {
-    constexpr std::size_t stackSize = 256 * 1024;
-    void* stack = ::mmap(nullptr, stackSize, PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-    if (stack == MAP_FAILED) {
-        return -1;
-    }
-    // No handler of this program may run in the child before it has reset them.
+// tables for every start, which is most of the cost of a fork(). Where the kernel can, it also
+// resets the child's signal handlers as it makes the child, which spares the child asking about
+// each of the 64 signals: those system calls cost as much as the rest of the start together.
+// `endFd` receives a descriptor of the child (CLONE_PIDFD), or stays -1 on kernels without it.
+pid_t cloneChild(ChildSetup& setup, int& endFd) {
+    static std::atomic<bool> kernelClearsHandlers{true};
+    std::lock_guard lock(childStackMutex);
+    // No handler of this program may run in the child before they are reset.
     sigset_t all, previous;
     sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &previous);
-    const pid_t pid = ::clone(runChild, static_cast<char*>(stack) + stackSize,
-                              CLONE_VM | CLONE_VFORK | SIGCHLD, &setup);
+    endFd = -1;
+    long pid = -ENOSYS;
+    if (kernelClearsHandlers) {
+        ChildCloneArguments arguments{};
+        arguments.flags = CLONE_VM | CLONE_VFORK | CLONE_PIDFD | ChildCloneClearsHandlers;
+        arguments.pidfd = reinterpret_cast<std::uintptr_t>(&endFd);
+        arguments.exitSignal = SIGCHLD;
+        arguments.stack = reinterpret_cast<std::uintptr_t>(childStack);
+        arguments.stackSize = sizeof childStack;
+        setup.resetHandlers = false;
+        pid = tasklane_clone3(&arguments, sizeof arguments, runChild, &setup);
+        // Older kernels, other processors and sandboxes that filter the call: the older way.
+        kernelClearsHandlers = pid >= 0;
+    }
+    if (pid < 0) {
+        setup.resetHandlers = true;
+        endFd = -1;
+        pid = ::clone(runChild, childStack + sizeof childStack,
+                      CLONE_VM | CLONE_VFORK | CLONE_PIDFD | SIGCHLD, &setup, &endFd);
+    }
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    ::munmap(stack, stackSize);
-    return pid;
-}
-
-// Zero when the child reached exec(), else the errno of what failed there.
-int readStartError(int errorPipe) {
-    int error = 0;
-    ssize_t n;
-    do {
-        n = ::read(errorPipe, &error, sizeof error);
-    } while (n < 0 && errno == EINTR);
-    return n == static_cast<ssize_t>(sizeof error) ? error : 0;
+    return static_cast<pid_t>(pid);
 }
 
 } // namespace
@@ -330,28 +406,20 @@ ChildProcess startProcess(const ProcessStart& start) {
     }
     argv.push_back(nullptr);
 
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
-        return {};
-    }
-    UniqueFd readEnd(pipeFds[0]);
-    UniqueFd writeEnd(pipeFds[1]);
-
-    ChildSetup setup{&start, argv.data(), writeEnd.get()};
-    const pid_t pid = cloneChild(setup);
+    ChildSetup setup{&start, argv.data()};
+    int endFd = -1;
+    const pid_t pid = cloneChild(setup, endFd);
     if (pid < 0) {
         return {};
     }
-    writeEnd.reset();
-
     ChildProcess child;
     child.pid_ = pid;
-    if (readStartError(readEnd.get()) != 0) {
+    child.endFd_ = endFd >= 0 ? endFd : static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (setup.error != 0) {
         child.waitForExitCode(); // it has already given up; nothing may stay behind
-        child.pid_ = -1;
+        child.release();
         return child;
     }
-    child.endFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     if (start.windowState != WindowState::Default) {
         showFirstWindowAs(pid, start.windowState); // best effort: the program runs either way
     }

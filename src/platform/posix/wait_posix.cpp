@@ -15,8 +15,8 @@ static void drain(int fd) {
 }
 
 bool waitReadableOrStop(int fd, const std::function<bool()>& stop) {
+    // A byte left from an earlier stop only costs one more turn of the loop.
     const int stopFd = stopSignalFd();
-    drain(stopFd);
     for (;;) {
         if (stop()) {
             return false;
