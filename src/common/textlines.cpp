@@ -5,15 +5,32 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-// True when one of the eight bytes is below 14, the codes CR and LF belong to: a word without
-// one holds no line end and is passed over whole.
-bool hasByteBelow14(std::uint64_t word) {
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    constexpr std::uint64_t highBits = 0x8080808080808080ULL;
-    return ((word - ones * 14) & ~word & highBits) != 0;
+// The offset of the first CR or LF among the 16 bytes at `p`; 16 when there is none. Script lines
+// are short, so most lines end within their first 16 bytes: one comparison of the whole block.
+#if defined(__SSE2__)
+unsigned lineEndIn16(const char* p) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(ends));
+    return mask != 0 ? static_cast<unsigned>(__builtin_ctz(mask)) : 16U;
 }
+#else
+unsigned lineEndIn16(const char* p) {
+    for (unsigned k = 0; k < 16; ++k) {
+        if (p[k] == '\r' || p[k] == '\n') {
+            return k;
+        }
+    }
+    return 16;
+}
+#endif
 
 } // namespace
 
@@ -21,25 +38,17 @@ std::size_t findLineEnd(std::string_view text, std::size_t from) {
     const std::size_t n = text.size();
     const char* data = text.data();
     std::size_t i = from;
-    for (;;) {
-        std::uint64_t word;
-        while (i + sizeof word <= n) {
-            std::memcpy(&word, data + i, sizeof word);
-            if (hasByteBelow14(word)) {
-                break;
-            }
-            i += sizeof word;
-        }
-        const std::size_t stop = std::min(n, i + sizeof word);
-        for (; i < stop; ++i) {
-            if (data[i] == '\r' || data[i] == '\n') {
-                return i;
-            }
-        }
-        if (i >= n) {
-            return n;
+    for (; i + 16 <= n; i += 16) {
+        if (const unsigned k = lineEndIn16(data + i); k < 16) {
+            return i + k;
         }
     }
+    for (; i < n; ++i) {
+        if (data[i] == '\r' || data[i] == '\n') {
+            return i;
+        }
+    }
+    return n;
 }
 
 bool LineCursor::next(std::string_view& line) {

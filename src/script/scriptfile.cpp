@@ -241,6 +241,13 @@ void reserveForTheRest(TBatch& batch, std::uint64_t bytesPassed, std::uint64_t f
     batch.reserve(static_cast<std::size_t>(perByte * static_cast<double>(fileSize) * 1.05) + 16);
 }
 
+// Makes an item straight in the batch's storage: emplace_back constructs from this, and the
+// item returned is that very object, without a move.
+struct ItemOfGroup {
+    const std::string_view* lines;
+    operator TBatchItem() const { return itemOf(lines); }
+};
+
 template <class Source> ScriptLoadResult readBatch(Source& file, TBatch& batch) {
     constexpr std::size_t JudgedAfter = 256;
     TBatch loaded;
@@ -248,7 +255,7 @@ template <class Source> ScriptLoadResult readBatch(Source& file, TBatch& batch) 
         if (isBlankGroup(group)) {
             return;
         }
-        loaded.push_back(itemOf(group));
+        loaded.emplace_back(ItemOfGroup{group});
         if (loaded.size() == JudgedAfter) {
             reserveForTheRest(loaded, passed, file.sizeAtOpen());
         }
