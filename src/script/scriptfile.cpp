@@ -1,6 +1,7 @@
 #include "script/scriptfile.h"
 
 #include "common/textlines.h"
+#include "platform/memory.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -239,6 +240,7 @@ void reserveForTheRest(TBatch& batch, std::uint64_t bytesPassed, std::uint64_t f
     }
     const double perByte = static_cast<double>(batch.size()) / static_cast<double>(bytesPassed);
     batch.reserve(static_cast<std::size_t>(perByte * static_cast<double>(fileSize) * 1.05) + 16);
+    platform::adviseLargePages(batch.data(), batch.capacity() * sizeof(TBatchItem));
 }
 
 // Makes an item straight in the batch's storage: emplace_back constructs from this, and the
