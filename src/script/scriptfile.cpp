@@ -117,7 +117,9 @@ class TextPieces {
 
     long long read(char* into, std::size_t size) {
         const std::size_t n = std::min({size, pieceSize_, text_.size() - readSoFar_});
-        std::memcpy(into, text_.data() + readSoFar_, n);
+        if (n > 0) {
+            std::memcpy(into, text_.data() + readSoFar_, n);
+        }
         readSoFar_ += n;
         return static_cast<long long>(n);
     }
@@ -344,8 +346,10 @@ std::string scriptText(const TBatch& batch) {
     std::string text(size, '\0');
     char* out = text.data();
     const auto put = [&out](std::string_view part) {
-        std::memcpy(out, part.data(), part.size());
-        out += part.size();
+        if (!part.empty()) { // an empty view may have no data at all, which memcpy may not take
+            std::memcpy(out, part.data(), part.size());
+            out += part.size();
+        }
     };
     const auto putLine = [&](std::string_view line) {
         put(line);
