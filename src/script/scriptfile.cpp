@@ -61,11 +61,16 @@ bool isBlankGroup(const std::string_view* lines) {
     return trimControlView(lines[0]).empty();
 }
 
+// A first line (trimmed, not blank) of a switched-off item starts with ";".
+bool isSwitchedOff(std::string_view firstLine) {
+    return firstLine.front() == ';';
+}
+
 // The item of a group of eight lines whose first line is not blank. Each field is made once,
 // straight from the file's text.
 TBatchItem itemOf(const std::string_view* lines) {
     std::string_view first = trimControlView(lines[0]);
-    const bool enabled = first.front() != ';';
+    const bool enabled = !isSwitchedOff(first);
     if (!enabled) {
         first.remove_prefix(1);
     }
@@ -268,10 +273,6 @@ template <class Source> ScriptLoadResult readBatch(Source& file, TBatch& batch) 
         batch = std::move(loaded);
     }
     return result;
-}
-
-bool isSwitchedOff(std::string_view firstLine) {
-    return firstLine.front() == ';';
 }
 
 template <class Source> ScriptLoadResult readRun(Source& file, ScriptRun& run) {

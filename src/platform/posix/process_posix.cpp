@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <fcntl.h>
 #include <linux/close_range.h>
 #include <mutex>
 #include <pthread.h>
