@@ -14,6 +14,20 @@ struct CloseDisplay {
 };
 using DisplayPtr = std::unique_ptr<Display, CloseDisplay>;
 
+// Windows come and go while the tree is walked (a frame the window manager just removed), and
+// Xlib's default answer to the error that follows is to end the whole test program. A failed
+// request here just means "no such window".
+class QuietErrors {
+  public:
+    QuietErrors() : previous_(XSetErrorHandler([](Display*, XErrorEvent*) { return 0; })) {}
+    ~QuietErrors() { XSetErrorHandler(previous_); }
+    QuietErrors(const QuietErrors&) = delete;
+    QuietErrors& operator=(const QuietErrors&) = delete;
+
+  private:
+    XErrorHandler previous_;
+};
+
 std::vector<long> longs(Display* display, Window window, const char* name, Atom type) {
     std::vector<long> values;
     Atom actualType = None;
@@ -63,6 +77,7 @@ Window find(Display* display, Window window, const std::string& title, int depth
 } // namespace
 
 std::optional<WindowLook> lookAtWindow(const std::string& title) {
+    const QuietErrors quiet;
     const DisplayPtr display(XOpenDisplay(nullptr));
     if (!display) {
         return std::nullopt;
