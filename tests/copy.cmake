@@ -1,6 +1,7 @@
 # Suites of the copy engine.
 tasklane_test(tasklane_copy_tests SOURCES
   copy/test_filecopy.cpp
+  copy/test_foldercopy.cpp
   copy/test_copyengine.cpp
   copy/test_copy_e2e.cpp
 )

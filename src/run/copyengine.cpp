@@ -3,6 +3,7 @@
 #include "common/textlines.h"
 #include "common/utilities.h"
 #include "platform/filecopy.h"
+#include "platform/foldercopy.h"
 #include "platform/platform.h"
 #include "run/progress.h"
 #include "run/progresssink.h"
@@ -206,30 +207,57 @@ bool TFileCopy::CopyFolder(const platform::Directory& source, const std::string&
         target = platform::Directory::open(targetDir);
     }
     const std::string targetPrefix = AddBackslash(targetDir);
-
+    std::vector<CopyWalkStep> steps;
+    steps.reserve(entries.size());
     for (const auto& entry : entries) {
-        const std::string entryPath = sourceDir + entry.name;
-        const CopyWalkStep step = CopyWalkStepOf(source, entry, CopySubFolders);
-        if (step == CopyWalkStep::Skip) {
+        steps.push_back(CopyWalkStepOf(source, entry, CopySubFolders));
+    }
+
+    for (std::size_t k = 0; k < entries.size();) {
+        const auto& entry = entries[k];
+        if (steps[k] == CopyWalkStep::Skip) {
+            ++k;
             continue;
         }
-        if (step == CopyWalkStep::EnterFolder) {
+        if (steps[k] == CopyWalkStep::EnterFolder) {
             if (!outside && CopyTargetInsideSource(sourceDir, targetDir)) {
                 ShowMsg("ERROR : folder recursion, Can't copy !");
                 return false;
             }
             outside = true;
+            const std::string entryPath = sourceDir + entry.name;
             const std::string targetSub = targetPrefix + entry.name;
             EnsureFolder(targetSub);
             // Opened without following a link: a link may lead anywhere, so its folder is
             // checked again.
             CopyFolder(source.openChild(entry.name), AddBackslash(entryPath),
                        AddBackslash(targetSub), mask, target.openChild(entry.name));
+            ++k;
             continue;
         }
-        const std::string targetPath = targetPrefix + entry.name;
-        if (!Report(platform::copyFileAt(source, entry.name, target, entry.name), entryPath,
-                    targetPath)) {
+        // The files up to the next subfolder, copied as one run.
+        std::vector<const std::string*> names;
+        std::size_t end = k;
+        for (; end < entries.size() && steps[end] != CopyWalkStep::EnterFolder; ++end) {
+            if (steps[end] == CopyWalkStep::CopyFile) {
+                names.push_back(&entries[end].name);
+            }
+        }
+        if (!CopyFileRun(source, sourceDir, target, targetPrefix, names)) {
+            return false;
+        }
+        k = end;
+    }
+    return true;
+}
+
+bool TFileCopy::CopyFileRun(const platform::Directory& source, const std::string& sourceDir,
+                            const platform::Directory& target, const std::string& targetPrefix,
+                            const std::vector<const std::string*>& names) {
+    platform::FolderCopy copies(source, target, names);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string entryPath = sourceDir + *names[i];
+        if (!Report(copies.take(i), entryPath, targetPrefix + *names[i])) {
             ++FailedFiles;
             Log("failed to copy: " + entryPath);
             return false;

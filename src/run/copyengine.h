@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 class ProgressSink;
 namespace platform {
@@ -50,6 +51,11 @@ class TFileCopy {
     bool CopyFolder(const platform::Directory& source, const std::string& sourceDir,
                     const std::string& targetDir, const std::string& mask,
                     platform::Directory checkedTarget);
+    // Copies the files `names` of one folder, in order, each with its line; false after a failed
+    // file, whose line ends the run.
+    bool CopyFileRun(const platform::Directory& source, const std::string& sourceDir,
+                     const platform::Directory& target, const std::string& targetPrefix,
+                     const std::vector<const std::string*>& names);
     // Shows the line of a failed copy; true when the file was copied.
     bool Report(platform::FileCopyResult result, const std::string& source,
                 const std::string& target);

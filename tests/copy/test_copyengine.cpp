@@ -616,16 +616,17 @@ void openToEveryone(const std::string& root) {
 }
 
 // An unreadable file ends the walk of its folder: what the folder lists before it is copied,
-// what comes after is not; the parent folder goes on and the item fails.
+// what comes after is not (nor left behind by a copy made ahead of the walk); the parent folder
+// goes on and the item fails.
 TEST_F(MaskCopyEdges, UnreadableFileEndsItsFolderOnly) {
     makeFolder(dir / "src");
     makeFolder(dir / "src/sub");
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 40; ++i) {
         writeFile(dir / "src/sub/f" + std::to_string(i), "x");
     }
     writeFile(dir / "src/top", "t");
     openToEveryone(dir.path());
-    ::chmod((dir / "src/sub/f3").c_str(), 0);
+    ::chmod((dir / "src/sub/f20").c_str(), 0);
 
     const ChildRun r = runAsUser(*this, dir / "src/*", dir / "dst/");
 
@@ -633,16 +634,16 @@ TEST_F(MaskCopyEdges, UnreadableFileEndsItsFolderOnly) {
     std::vector<std::string> expectedTree = {"sub/", "top"};
     std::vector<std::string> expectedWork = {dir / "src/top ... copied."};
     for (const auto& name : listFolder(dir / "src/sub")) {
-        if (name == "f3") {
+        if (name == "f20") {
             break;
         }
         expectedTree.push_back("sub/" + name);
         expectedWork.push_back(dir / "src/sub/" + name + " ... copied.");
     }
-    expectedWork.push_back("failed to copy: " + dir / "src/sub/f3");
+    expectedWork.push_back("failed to copy: " + dir / "src/sub/f20");
     std::sort(expectedTree.begin(), expectedTree.end());
     EXPECT_THAT(r.workList, UnorderedElementsAreArray(expectedWork));
-    EXPECT_THAT(r.lines, ::testing::Contains(dir / "src/sub/f3" +
+    EXPECT_THAT(r.lines, ::testing::Contains(dir / "src/sub/f20" +
                                              " missing or corrupted or opened for exclusive use"));
     EXPECT_THAT(r.lines, ::testing::Not(::testing::Contains(::testing::StartsWith("Execution"))));
     EXPECT_EQ(treeOf(dir / "dst"), expectedTree);

@@ -1,5 +1,7 @@
 #include "platform/console.h"
 
+#include "platform/posix/foldercopy_posix.h"
+
 #include <climits>
 #include <csignal>
 #include <cstdint>
@@ -60,6 +62,7 @@ void writeHeldBeforeEnd() {
 
 extern "C" void onStopSignal(int) {
     if (stopCount > 0) {
+        detail::removeFilesCopiedAhead();
         writeHeldBeforeEnd();
         ::_exit(0); // a second Ctrl+C ends the process; the exit code stays 0
     }
@@ -75,6 +78,7 @@ extern "C" void onStopSignal(int) {
 
 // SIGTERM ends the program as before (by the signal), after the held lines.
 extern "C" void onTerminateSignal(int number) {
+    detail::removeFilesCopiedAhead();
     writeHeldBeforeEnd();
     ::signal(number, SIG_DFL);
     ::raise(number);
@@ -92,8 +96,9 @@ void startHolding() {
     }
     ::pthread_atfork(nullptr, nullptr, dropHeldInChild);
     struct sigaction previous {};
-    // An ignored SIGTERM stays ignored.
-    if (::sigaction(SIGTERM, nullptr, &previous) == 0 && previous.sa_handler == SIG_DFL) {
+    // An ignored SIGTERM stays ignored. A folder copy's handler, which only cleans up before the
+    // default end, gives way to this one, which cleans up too.
+    if (::sigaction(SIGTERM, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN) {
         struct sigaction sa {};
         sa.sa_handler = onTerminateSignal;
         sigemptyset(&sa.sa_mask);

@@ -1,5 +1,6 @@
 #include "platform/filecopy.h"
 
+#include "platform/posix/filecopy_posix.h"
 #include "platform/posix/unique_fd.h"
 
 #include <algorithm>
@@ -46,8 +47,9 @@ class RefusalMemory {
     std::vector<DevicePair> pairs_;
 };
 
-RefusalMemory cloneRefusals;
-RefusalMemory rangeRefusals;
+// Per thread, as files are copied on two threads at once; a thread learns a refusal by itself.
+thread_local RefusalMemory cloneRefusals;
+thread_local RefusalMemory rangeRefusals;
 
 // The errors with which the kernel says "not on these file systems" rather than "this failed".
 bool isRefusal(int error) {
@@ -385,38 +387,22 @@ FileCopyResult writeTarget(int in, const struct stat& source, int folderFd, cons
     return result;
 }
 
-// Files up to this size are copied by one short kernel call: a new target of such a file is made
-// under its own name, which saves linking an unnamed file. A larger copy takes long enough to be
-// cut off, so it stays unnamed until complete.
-constexpr off_t DirectCreateLimit = off_t{1} << 20;
-
 // Copies into a target that does not exist yet, made under its own name with O_EXCL; a failed
 // copy removes it again, as nothing was there before. False (with nothing made) when the name is
 // taken or cannot be made here: the checks of an existing target then decide.
 bool copyToNewName(int in, const struct stat& source, int folderFd, const std::string& name,
                    FileCopyResult& result) {
-    UniqueFd out(::openat(folderFd, name.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
-                          source.st_mode & 0777));
+    UniqueFd out = detail::createNewTarget(folderFd, name.c_str(), source);
     if (!out.valid()) {
         return false;
     }
-    struct stat created {};
-    result = ::fstat(out.get(), &created) == 0 ? copyData(in, source, out.get(), created.st_dev)
-                                               : FileCopyResult::WriteFailed;
-    // Some file systems report lost data only when the file is closed.
-    if (::close(out.release()) != 0 && result == FileCopyResult::Copied) {
-        result = FileCopyResult::WriteFailed;
-    }
-    if (result != FileCopyResult::Copied) {
-        ::unlinkat(folderFd, name.c_str(), 0);
-    }
+    result = detail::fillNewTarget(in, source, std::move(out), folderFd, name.c_str());
     return true;
 }
 
 FileCopyResult copyOpenSource(int in, const struct stat& source, int targetFolderFd,
                               const std::string& targetName) {
-    if (source.st_size <= DirectCreateLimit && !targetName.empty()) {
+    if (detail::copiedUnderItsOwnName(source) && !targetName.empty()) {
         FileCopyResult result = FileCopyResult::Copied;
         if (copyToNewName(in, source, targetFolderFd, targetName, result)) {
             return result;
@@ -448,17 +434,56 @@ FileCopyResult copyOpenSource(int in, const struct stat& source, int targetFolde
 
 FileCopyResult copyTo(int sourceFolderFd, const std::string& sourceName, int targetFolderFd,
                       const std::string& targetName) {
-    // Non-blocking, so that a named pipe given as source cannot hang the copy.
-    UniqueFd in(
-        ::openat(sourceFolderFd, sourceName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat source {};
-    if (!in.valid() || ::fstat(in.get(), &source) != 0 || !S_ISREG(source.st_mode)) {
+    const UniqueFd in = detail::openCopySource(sourceFolderFd, sourceName.c_str(), source);
+    if (!in.valid()) {
         return FileCopyResult::SourceUnavailable;
     }
     return copyOpenSource(in.get(), source, targetFolderFd, targetName);
 }
 
 } // namespace
+
+namespace detail {
+
+UniqueFd openCopySource(int folderFd, const char* name, struct stat& status) {
+    // Non-blocking, so that a named pipe given as source cannot hang the copy.
+    UniqueFd in(::openat(folderFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!in.valid() || ::fstat(in.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return UniqueFd();
+    }
+    return in;
+}
+
+bool copiedUnderItsOwnName(const struct stat& source) {
+    // Files up to this size are copied by one short kernel call. A larger copy takes long enough
+    // to be cut off, so it stays unnamed until complete.
+    constexpr off_t limit = off_t{1} << 20;
+    return source.st_size <= limit;
+}
+
+UniqueFd createNewTarget(int folderFd, const char* name, const struct stat& source) {
+    return UniqueFd(::openat(folderFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                             source.st_mode & 0777));
+}
+
+FileCopyResult fillNewTarget(int in, const struct stat& source, UniqueFd out, int folderFd,
+                             const char* name) {
+    struct stat created {};
+    FileCopyResult result = ::fstat(out.get(), &created) == 0
+                                ? copyData(in, source, out.get(), created.st_dev)
+                                : FileCopyResult::WriteFailed;
+    // Some file systems report lost data only when the file is closed.
+    if (::close(out.release()) != 0 && result == FileCopyResult::Copied) {
+        result = FileCopyResult::WriteFailed;
+    }
+    if (result != FileCopyResult::Copied) {
+        ::unlinkat(folderFd, name, 0);
+    }
+    return result;
+}
+
+} // namespace detail
 
 FileCopyResult copyFile(const std::string& source, const std::string& target) {
     if (source.empty()) {

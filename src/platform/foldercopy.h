@@ -1,0 +1,45 @@
+#pragma once
+#include "platform/filecopy.h"
+#include "platform/files.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Copies a run of entries of one folder into another under the same names, taken in order:
+// take(i) gives what copyFileAt would give for the i-th name, and may find it done already by a
+// helper thread on another processor, which copies the next names while the caller reports the
+// earlier ones.
+//
+// What the caller sees stays that of copying one file after another:
+// - Only a target that does not exist yet is copied ahead, made under its name with O_EXCL, so an
+//   existing file is replaced only in order, by the caller's own thread.
+// - A file copied ahead is removed again when it is never taken: by the destructor, when the
+//   caller stops at a failed file, and before the program ends by SIGTERM, SIGHUP, SIGQUIT or
+//   Ctrl+C. What stays is what was taken, plus at most the one file being copied in order.
+// - With one processor, or while another FolderCopy is under way, nothing is copied ahead.
+class FolderCopy {
+  public:
+    // The names must stay as they are until the FolderCopy is gone.
+    FolderCopy(const Directory& source, const Directory& target,
+               std::vector<const std::string*> names);
+    ~FolderCopy();
+    FolderCopy(const FolderCopy&) = delete;
+    FolderCopy& operator=(const FolderCopy&) = delete;
+
+    // The result for names[index]; indexes are taken in order, each once.
+    FileCopyResult take(std::size_t index);
+
+  private:
+    void queue(std::size_t index);
+    FileCopyResult copyInOrder(std::size_t index) const;
+
+    const Directory& source_;
+    const Directory& target_;
+    std::vector<const std::string*> names_;
+    bool ahead_ = false; // the helper thread copies ahead for this run
+};
+
+} // namespace platform

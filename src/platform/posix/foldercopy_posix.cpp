@@ -1,0 +1,357 @@
+#include "platform/foldercopy.h"
+
+#include "platform/posix/filecopy_posix.h"
+#include "platform/posix/foldercopy_posix.h"
+
+#include <atomic>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
+#include <thread>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+// How far the helper may run ahead of the caller. Each slot holds one name, in fixed storage that
+// the ending signal handlers can read.
+constexpr std::size_t Window = 64;
+
+enum SlotState : int {
+    Free,       // not in use
+    Queued,     // a name is waiting; either thread may take it
+    Claimed,    // the helper is opening the source
+    Creating,   // the helper is making the target
+    Made,       // the helper made the target and is copying into it
+    DoneCopied, // copied ahead, not taken yet
+    DoneFailed, // failed ahead; the helper removed what it had made
+    Declined,   // the helper made nothing: the caller copies this one in order
+    Taken,      // the caller has it
+    Swept,      // an ending signal removed the file copied ahead
+};
+
+struct Slot {
+    std::atomic<int> state{Free};
+    std::atomic<std::size_t> index{0};
+    std::atomic<bool> byCaller{false}; // the caller's thread, not the helper, is copying it
+    int sourceFd = -1;
+    int targetFd = -1;
+    FileCopyResult result = FileCopyResult::Copied;
+    char name[NAME_MAX + 1] = {};
+};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
+Slot slots[Window];
+std::atomic<bool> slotsInUse{false};
+std::atomic<bool> ending{false};
+std::atomic<unsigned> queuedCount{0}; // grows with every name queued; the helper sleeps on it
+bool helperRunning = false;           // only the caller's thread starts the helper
+bool helperRefused = false;           // one processor, or no thread could be made
+
+// The first slot the helper should take: the queued name nearest the caller's.
+Slot* nextQueued() {
+    Slot* best = nullptr;
+    std::size_t bestIndex = 0;
+    for (Slot& slot : slots) {
+        if (slot.state.load(std::memory_order_relaxed) != Queued) {
+            continue;
+        }
+        const std::size_t index = slot.index.load(std::memory_order_relaxed);
+        if (best == nullptr || index < bestIndex) {
+            best = &slot;
+            bestIndex = index;
+        }
+    }
+    return best;
+}
+
+// Leaves a state the helper set unless an ending signal swept the slot meanwhile.
+void finish(Slot& slot, int from, int to) {
+    slot.state.compare_exchange_strong(from, to);
+    slot.state.notify_all();
+}
+
+// Copies the slot's file when its target is new. Either thread may: the caller copies the next
+// queued names itself rather than wait for the helper.
+void copyAhead(Slot& slot, bool byCaller) {
+    slot.byCaller.store(byCaller, std::memory_order_relaxed);
+    struct stat status {};
+    const UniqueFd in = detail::openCopySource(slot.sourceFd, slot.name, status);
+    if (!in.valid() || !detail::copiedUnderItsOwnName(status)) {
+        finish(slot, Claimed, Declined); // the caller's copy gives the error, or a larger file
+        return;
+    }
+    // Announced before the target exists, so that an ending signal either waits for the name or
+    // is seen here and nothing is made.
+    slot.state.store(Creating);
+    if (ending.load()) {
+        finish(slot, Creating, Declined);
+        return;
+    }
+    UniqueFd out = detail::createNewTarget(slot.targetFd, slot.name, status);
+    if (!out.valid()) {
+        finish(slot, Creating, Declined); // an existing target is replaced only in order
+        return;
+    }
+    slot.state.store(Made);
+    slot.result = detail::fillNewTarget(in.get(), status, std::move(out), slot.targetFd, slot.name);
+    finish(slot, Made, slot.result == FileCopyResult::Copied ? DoneCopied : DoneFailed);
+}
+
+// False when no name is queued.
+bool copyOneAhead(bool byCaller) {
+    Slot* slot = nextQueued();
+    if (slot == nullptr) {
+        return false;
+    }
+    int expected = Queued;
+    if (slot->state.compare_exchange_strong(expected, Claimed, std::memory_order_acquire)) {
+        copyAhead(*slot, byCaller);
+    }
+    return true;
+}
+
+[[noreturn]] void helperLoop() {
+    for (;;) {
+        const unsigned seen = queuedCount.load(std::memory_order_acquire);
+        if (!copyOneAhead(false)) {
+            queuedCount.wait(seen);
+        }
+    }
+}
+
+bool severalProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return ::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 1;
+}
+
+// ---- the ending signals ----
+
+constexpr int EndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
+struct sigaction previousActions[NSIG];
+
+extern "C" void onEndingSignal(int number, siginfo_t* info, void* context) {
+    detail::removeFilesCopiedAhead();
+    const struct sigaction& previous = previousActions[number];
+    if ((previous.sa_flags & SA_SIGINFO) != 0) {
+        previous.sa_sigaction(number, info, context);
+    } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+        previous.sa_handler(number);
+    } else {
+        ::signal(number, SIG_DFL);
+        ::raise(number); // delivered when this handler returns: the end the signal meant
+    }
+}
+
+// Puts the sweep in front of what these signals did so far. An ignored signal stays ignored, and
+// Ctrl+C only where it still ends the program at once: the stop handler sweeps by itself.
+void installEndingHandlers() {
+    for (const int number : EndingSignals) {
+        struct sigaction current {};
+        if (::sigaction(number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN ||
+            (number == SIGINT && current.sa_handler != SIG_DFL)) {
+            continue;
+        }
+        previousActions[number] = current;
+        struct sigaction sa {};
+        sa.sa_sigaction = onEndingSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_SIGINFO | SA_RESTART;
+        ::sigaction(number, &sa, nullptr);
+    }
+}
+
+// A forked child has no helper; the slots it inherited are nobody's.
+extern "C" void forgetHelperInChild() {
+    helperRunning = false;
+    slotsInUse.store(false);
+    for (Slot& slot : slots) {
+        slot.state.store(Free);
+    }
+}
+
+bool helperAvailable() {
+    if (helperRunning || helperRefused) {
+        return helperRunning;
+    }
+    if (!severalProcessors()) {
+        helperRefused = true;
+        return false;
+    }
+    // The helper blocks every signal, so that the handlers run on a thread that is not in the
+    // middle of making a file they wait for.
+    sigset_t all, previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    try {
+        std::thread(helperLoop).detach();
+        helperRunning = true;
+    } catch (const std::system_error&) {
+        helperRefused = true;
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (helperRunning) {
+        static const bool prepared = [] {
+            ::pthread_atfork(nullptr, nullptr, forgetHelperInChild);
+            installEndingHandlers();
+            return true;
+        }();
+        (void)prepared;
+    }
+    return helperRunning;
+}
+
+// Removes a file the helper made, or waits for the helper to finish with it.
+void settleAbandoned(Slot& slot) {
+    for (;;) {
+        int state = slot.state.load(std::memory_order_acquire);
+        switch (state) {
+        case Claimed:
+        case Creating:
+        case Made:
+            slot.state.wait(state);
+            continue;
+        case DoneCopied:
+            if (!slot.state.compare_exchange_strong(state, Free)) {
+                continue;
+            }
+            ::unlinkat(slot.targetFd, slot.name, 0); // nothing was there before the copy
+            return;
+        default:
+            if (slot.state.compare_exchange_strong(state, Free)) {
+                return;
+            }
+        }
+    }
+}
+
+} // namespace
+
+namespace detail {
+
+void removeFilesCopiedAhead() {
+    ending.store(true);
+    for (Slot& slot : slots) {
+        timespec start{};
+        ::clock_gettime(CLOCK_MONOTONIC, &start);
+        for (;;) {
+            int state = slot.state.load();
+            if (state == Creating && slot.byCaller.load(std::memory_order_relaxed)) {
+                // The caller may be the thread this handler interrupted, and then never goes on:
+                // its one file in progress stays, as in a copy without a helper.
+                break;
+            }
+            if (state == Creating) {
+                // The helper is making this name; a hung file system must not hold the end.
+                timespec now{};
+                ::clock_gettime(CLOCK_MONOTONIC, &now);
+                if (now.tv_sec - start.tv_sec > 1) {
+                    break;
+                }
+                continue;
+            }
+            if ((state == Made || state == DoneCopied) &&
+                slot.state.compare_exchange_strong(state, Swept)) {
+                ::unlinkat(slot.targetFd, slot.name, 0);
+            } else if (state == Made || state == DoneCopied) {
+                continue; // changed under the sweep: look again
+            }
+            break;
+        }
+    }
+}
+
+} // namespace detail
+
+FolderCopy::FolderCopy(const Directory& source, const Directory& target,
+                       std::vector<const std::string*> names)
+    : source_(source), target_(target), names_(std::move(names)) {
+    if (names_.size() < 2 || !helperAvailable() || slotsInUse.exchange(true)) {
+        return;
+    }
+    ahead_ = true;
+    for (std::size_t index = 0; index < names_.size() && index < Window; ++index) {
+        queue(index);
+    }
+}
+
+FolderCopy::~FolderCopy() {
+    if (!ahead_) {
+        return;
+    }
+    for (Slot& slot : slots) {
+        settleAbandoned(slot);
+    }
+    slotsInUse.store(false);
+}
+
+void FolderCopy::queue(std::size_t index) {
+    Slot& slot = slots[index % Window];
+    const std::string& name = *names_[index];
+    if (name.size() > NAME_MAX) {
+        slot.state.store(Declined); // no such name exists: the caller's copy says so
+        return;
+    }
+    slot.index.store(index, std::memory_order_relaxed);
+    slot.sourceFd = source_.fd();
+    slot.targetFd = target_.fd();
+    std::memcpy(slot.name, name.c_str(), name.size() + 1);
+    slot.state.store(Queued, std::memory_order_release);
+    queuedCount.fetch_add(1, std::memory_order_release);
+    queuedCount.notify_one();
+}
+
+FileCopyResult FolderCopy::copyInOrder(std::size_t index) const {
+    return copyFileAt(source_, *names_[index], target_, *names_[index]);
+}
+
+FileCopyResult FolderCopy::take(std::size_t index) {
+    if (!ahead_) {
+        return copyInOrder(index);
+    }
+    Slot& slot = slots[index % Window];
+    FileCopyResult result = FileCopyResult::Copied;
+    for (bool settled = false; !settled;) {
+        int state = slot.state.load(std::memory_order_acquire);
+        switch (state) {
+        case Queued:
+            if (slot.state.compare_exchange_strong(state, Claimed, std::memory_order_acquire)) {
+                copyAhead(slot, true);
+            }
+            break;
+        case Claimed:
+        case Creating:
+        case Made:
+            // The helper has this one: copy a later name meanwhile, and wait only when there
+            // is none.
+            if (!copyOneAhead(true)) {
+                slot.state.wait(state, std::memory_order_acquire);
+            }
+            break;
+        case DoneCopied:
+        case DoneFailed:
+            if (slot.state.compare_exchange_strong(state, Taken, std::memory_order_acquire)) {
+                result = slot.result;
+                settled = true;
+            }
+            break;
+        default: // declined, or swept away by an ending signal: copied here, in order
+            if (slot.state.compare_exchange_strong(state, Taken, std::memory_order_acquire)) {
+                result = copyInOrder(index);
+                settled = true;
+            }
+        }
+    }
+    slot.state.store(Free);
+    if (index + Window < names_.size()) {
+        queue(index + Window);
+    }
+    return result;
+}
+
+} // namespace platform
