@@ -36,8 +36,9 @@ class Sizes : public ::testing::TestWithParam<std::tuple<bool, std::size_t>> {
 
 } // namespace
 
-// Sizes around the buffer's edges; the copy is complete, gets the source's permission bits
-// less the umask and the current time, and leaves no temporary file.
+// Sizes around the buffer's edges; the copy is complete, takes no more room than the source
+// (nothing reserved is left past its end), gets the source's permission bits less the umask and
+// the current time, and leaves no temporary file.
 TEST_P(Sizes, CopiesEveryByte) {
     const auto [kernel, size] = GetParam();
     const ScopedUmask mask(027);
@@ -55,6 +56,9 @@ TEST_P(Sizes, CopiesEveryByte) {
     ASSERT_EQ(::stat((dir / "dst").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0750);
     EXPECT_GE(st.st_mtim.tv_sec, before - 1);
+    struct stat original {};
+    ASSERT_EQ(::stat((dir / "src").c_str(), &original), 0);
+    EXPECT_LE(st.st_blocks, original.st_blocks);
     EXPECT_TRUE(leftovers(dir.path()).empty());
 }
 

@@ -269,6 +269,33 @@ FileCopyResult copySparse(DataCopy& copy, int in, int out, off_t size) {
     return ::ftruncate(out, size) == 0 ? FileCopyResult::Copied : FileCopyResult::WriteFailed;
 }
 
+// Reserves the blocks of a large copy before the data come: a file system that allocates as
+// pages are written (ext4) then takes the whole file in one step, which makes the copy itself
+// faster. The size stays 0 until data are written, so a source that shrinks meanwhile leaves no
+// tail of zeros; only the blocks reserved past the end are given back.
+class Preallocation {
+  public:
+    Preallocation(int out, off_t size) : out_(out) {
+        constexpr off_t from = off_t{1} << 20; // below this the reservation costs what it saves
+        reserved_ =
+            fastPathsAllowed && size >= from && ::fallocate(out, FALLOC_FL_KEEP_SIZE, 0, size) == 0;
+        size_ = size;
+    }
+    // Trims what the data did not fill, when the source ended early.
+    void trimTo(FileCopyResult result) const {
+        struct stat written {};
+        if (reserved_ && result == FileCopyResult::Copied && ::fstat(out_, &written) == 0 &&
+            written.st_size < size_) {
+            ::ftruncate(out_, written.st_size);
+        }
+    }
+
+  private:
+    int out_;
+    off_t size_ = 0;
+    bool reserved_ = false;
+};
+
 FileCopyResult copyData(int in, const struct stat& source, int out, dev_t targetDevice) {
     DataCopy copy(in, out, DevicePair{source.st_dev, targetDevice}, source.st_size);
     if (copy.cloned()) {
@@ -279,7 +306,10 @@ FileCopyResult copyData(int in, const struct stat& source, int out, dev_t target
     if (hasHoles) {
         return copySparse(copy, in, out, source.st_size);
     }
-    return copy.range(0, ToEndOfFile);
+    const Preallocation reserved(out, source.st_size);
+    const FileCopyResult result = copy.range(0, ToEndOfFile);
+    reserved.trimTo(result);
+    return result;
 }
 
 // The checks on an existing target, made before anything is written. `target` receives the
