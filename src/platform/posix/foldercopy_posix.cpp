@@ -319,11 +319,6 @@ FileCopyResult FolderCopy::take(std::size_t index) {
     for (bool settled = false; !settled;) {
         int state = slot.state.load(std::memory_order_acquire);
         switch (state) {
-        case Queued:
-            if (slot.state.compare_exchange_strong(state, Claimed, std::memory_order_acquire)) {
-                copyAhead(slot, true);
-            }
-            break;
         case Claimed:
         case Creating:
         case Made:
@@ -340,7 +335,7 @@ FileCopyResult FolderCopy::take(std::size_t index) {
                 settled = true;
             }
             break;
-        default: // declined, or swept away by an ending signal: copied here, in order
+        default: // not begun, declined, or swept away by an ending signal: copied here, in order
             if (slot.state.compare_exchange_strong(state, Taken, std::memory_order_acquire)) {
                 result = copyInOrder(index);
                 settled = true;
