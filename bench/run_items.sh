@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # 1,000 "Run" items with Wait on a trivial program in execute mode (headless), against a shell
 # script that runs the same program as many times. Medians of RUNS runs; ratio = tasklane / sh.
-# Usage: [BUILD_DIR=build] [RUNS=5] [ITEMS=1000] bench/run_items.sh
+# Usage: [BUILD_DIR=build] [RUNS=11] [ITEMS=1000] bench/run_items.sh
 source "$(dirname "$0")/common.sh"
+runs=${RUNS:-11} # the two differ by a few percent: fewer runs are within the noise of a busy host
 items=${ITEMS:-1000}
 program=$(type -P true) # the program file, not the shell builtin
 work=$(mktemp -d)

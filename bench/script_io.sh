@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Loading and saving a script of 100,000 items, against cat copying the same file.
+# Loading and saving a script of 100,000 items, against cat copying the same file. Medians of
+# RUNS runs (default 11).
 source "$(dirname "$0")/common.sh"
+runs=${RUNS:-11}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 items=${ITEMS:-100000}
