@@ -33,7 +33,7 @@ class FolderCopyRun : public ::testing::Test {
         }
     }
     static std::string nameOf(int i) {
-        char name[8];
+        char name[16];
         std::snprintf(name, sizeof name, "f%03d", i);
         return name;
     }
