@@ -22,9 +22,9 @@ namespace platform {
 // - With one processor, or while another FolderCopy is under way, nothing is copied ahead.
 class FolderCopy {
   public:
-    // The names must stay as they are until the FolderCopy is gone.
+    // The folders and the names must stay as they are until the FolderCopy is gone.
     FolderCopy(const Directory& source, const Directory& target,
-               std::vector<const std::string*> names);
+               const std::vector<const std::string*>& names);
     ~FolderCopy();
     FolderCopy(const FolderCopy&) = delete;
     FolderCopy& operator=(const FolderCopy&) = delete;
@@ -38,7 +38,7 @@ class FolderCopy {
 
     const Directory& source_;
     const Directory& target_;
-    std::vector<const std::string*> names_;
+    const std::vector<const std::string*>& names_;
     bool ahead_ = false; // the helper thread copies ahead for this run
 };
 

@@ -215,10 +215,6 @@ bool TFileCopy::CopyFolder(const platform::Directory& source, const std::string&
 
     for (std::size_t k = 0; k < entries.size();) {
         const auto& entry = entries[k];
-        if (steps[k] == CopyWalkStep::Skip) {
-            ++k;
-            continue;
-        }
         if (steps[k] == CopyWalkStep::EnterFolder) {
             if (!outside && CopyTargetInsideSource(sourceDir, targetDir)) {
                 ShowMsg("ERROR : folder recursion, Can't copy !");
@@ -235,7 +231,7 @@ bool TFileCopy::CopyFolder(const platform::Directory& source, const std::string&
             ++k;
             continue;
         }
-        // The files up to the next subfolder, copied as one run.
+        // The files up to the next subfolder, copied as one run; skipped entries drop out.
         std::vector<const std::string*> names;
         std::size_t end = k;
         for (; end < entries.size() && steps[end] != CopyWalkStep::EnterFolder; ++end) {

@@ -275,12 +275,9 @@ FileCopyResult copySparse(DataCopy& copy, int in, int out, off_t size) {
 // tail of zeros; only the blocks reserved past the end are given back.
 class Preallocation {
   public:
-    Preallocation(int out, off_t size) : out_(out) {
-        constexpr off_t from = off_t{1} << 20; // below this the reservation costs what it saves
-        reserved_ =
-            fastPathsAllowed && size >= from && ::fallocate(out, FALLOC_FL_KEEP_SIZE, 0, size) == 0;
-        size_ = size;
-    }
+    Preallocation(int out, off_t size)
+        : out_(out), size_(size), reserved_(fastPathsAllowed && size >= ReserveFrom &&
+                                            ::fallocate(out, FALLOC_FL_KEEP_SIZE, 0, size) == 0) {}
     // Trims what the data did not fill, when the source ended early.
     void trimTo(FileCopyResult result) const {
         struct stat written {};
@@ -291,9 +288,10 @@ class Preallocation {
     }
 
   private:
+    static constexpr off_t ReserveFrom = off_t{1} << 20; // below, it costs what it saves
     int out_;
-    off_t size_ = 0;
-    bool reserved_ = false;
+    off_t size_;
+    bool reserved_;
 };
 
 FileCopyResult copyData(int in, const struct stat& source, int out, dev_t targetDevice) {

@@ -269,8 +269,8 @@ void removeFilesCopiedAhead() {
 } // namespace detail
 
 FolderCopy::FolderCopy(const Directory& source, const Directory& target,
-                       std::vector<const std::string*> names)
-    : source_(source), target_(target), names_(std::move(names)) {
+                       const std::vector<const std::string*>& names)
+    : source_(source), target_(target), names_(names) {
     if (names_.size() < 2 || !helperAvailable() || slotsInUse.exchange(true)) {
         return;
     }
