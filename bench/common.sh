@@ -1,6 +1,9 @@
 # Shared by the benchmark scripts: build folder, program paths and a median timer.
 set -euo pipefail
 bench_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# hyperfine, /usr/bin/time and bc, when missing.
+source "$bench_root/scripts/packages.sh"
+install_packages bench
 build_dir=${BUILD_DIR:-$bench_root/build}
 tasklane=$build_dir/bin/tasklane
 runs=${RUNS:-5}

@@ -11,7 +11,7 @@ build=${2:-build-fuzz}
 jobs=${FUZZ_JOBS:-2}
 
 # Optimised less, with line tables only: a much shorter build, and reports still name lines.
-scripts/setup.sh "$build" -DTASKLANE_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+scripts/setup.sh --packages build,fuzz "$build" -DTASKLANE_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DTASKLANE_GUI=OFF -DTASKLANE_TESTS=OFF -DTASKLANE_BENCH=OFF \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG"
 

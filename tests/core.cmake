@@ -6,7 +6,9 @@ tasklane_test(tasklane_core_tests SOURCES
   unit/test_helppages.cpp
   unit/test_helplinks.cpp
   unit/test_shell.cpp
+  unit/test_externaltools.cpp
 )
+target_compile_definitions(tasklane_core_tests PRIVATE TASKLANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 
 tasklane_test(tasklane_commandline_tests SOURCES
   e2e/test_commandline.cpp

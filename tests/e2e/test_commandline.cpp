@@ -1,5 +1,6 @@
 // Runs the built program from a temporary program folder, as a user would, without a display.
 #include "support/batchitems.h"
+#include "support/externaltools.h"
 #include "support/process.h"
 #include "support/tempdir.h"
 
@@ -196,7 +197,7 @@ TEST_F(CommandLine, UnreadableScriptForAnOrdinaryUser) {
     if (::geteuid() != 0) {
         ASSERT_EQ(::chmod(path.c_str(), 0000), 0);
     }
-    auto args = std::vector<std::string>{"/usr/bin/setpriv",
+    auto args = std::vector<std::string>{toolPath("setpriv"),
                                          "--reuid=65534",
                                          "--regid=65534",
                                          "--clear-groups",

@@ -3,8 +3,9 @@
 // keyboard, the context menu with the mouse, questions answered and the save dialog filled in,
 // windows closed through the window manager. Saved files and the settings file are compared
 // line for line or byte for byte, and every step leaves a screenshot in TASKLANE_SCREENSHOT_DIR.
-#include "support/childprocess.h"
 #include "process/xserver.h"
+#include "support/childprocess.h"
+#include "support/externaltools.h"
 #include "support/tempdir.h"
 
 #include <gmock/gmock.h>
@@ -37,16 +38,6 @@ const std::string ScreenshotDir = TASKLANE_SCREENSHOT_DIR;
 const std::string MainTitle = "^Tasklane$";
 const std::string SplashTitle = "^Tasklane, loading \\.\\.\\.$";
 const std::string QuestionTitle = "^Tasklane confirmation dialog$";
-
-std::string findProgram(const std::string& name) {
-    for (const char* folder : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
-        const std::string path = folder + name;
-        if (::access(path.c_str(), X_OK) == 0) {
-            return path;
-        }
-    }
-    return name;
-}
 
 // Polls until the condition holds; false when it still does not after `limit`.
 template <typename Condition>
@@ -101,7 +92,7 @@ std::optional<std::string> runTool(const std::string& name, const std::vector<st
                                    std::chrono::milliseconds limit = 10s, bool quiet = false) {
     ChildProcess::Options options;
     options.mergeStderr = quiet;
-    ChildProcess tool(findProgram(name), args, options);
+    ChildProcess tool(toolPath(name), args, options);
     auto output = tool.readAll(limit);
     const auto status = tool.waitExit(limit);
     if (!output || !status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
@@ -223,7 +214,7 @@ std::optional<std::vector<std::string>> visibleWindows(pid_t pid, const std::str
     for (int attempt = 0; attempt < 5; ++attempt) {
         ChildProcess::Options options;
         options.mergeStderr = true;
-        ChildProcess search(findProgram("xdotool"),
+        ChildProcess search(toolPath("xdotool"),
                             {"search", "--all", "--onlyvisible", "--pid", std::to_string(pid),
                              "--name", titlePattern},
                             options);

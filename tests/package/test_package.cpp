@@ -6,6 +6,7 @@
 #include "shell/filetype.h"
 #include "support/childprocess.h"
 #include "support/desktopentry.h"
+#include "support/externaltools.h"
 #include "support/launchsupport.h"
 #include "support/process.h"
 #include "support/scopedenv.h"
@@ -69,16 +70,6 @@ const std::vector<std::string> PackageFiles = {
     "./usr/share/tasklane/help/style.css",
     "./usr/share/tasklane/help/tasklanestatus.htm",
 };
-
-// The path of a tool of the system; the bare name when it is not installed.
-std::string toolPath(const std::string& name) {
-    for (const char* folder : {"/usr/bin/", "/usr/sbin/", "/bin/", "/usr/local/bin/"}) {
-        if (::access((folder + name).c_str(), X_OK) == 0) {
-            return folder + name;
-        }
-    }
-    return name;
-}
 
 // Runs a tool of the system to its end.
 ProcessResult runTool(std::vector<std::string> argv, const Environment& env = {}) {

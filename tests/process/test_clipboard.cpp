@@ -1,6 +1,7 @@
-#include "support/childprocess.h"
 #include "process/scriptrun.h"
 #include "process/xserver.h"
+#include "support/childprocess.h"
+#include "support/externaltools.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ std::vector<pid_t> adoptedHolders() {
 std::string clipboardAs(const std::string& display, const std::string& target) {
     ChildProcess::Options options;
     options.env["DISPLAY"] = display;
-    ChildProcess xclip("/usr/bin/xclip", {"-o", "-selection", "clipboard", "-t", target}, options);
+    ChildProcess xclip(toolPath("xclip"), {"-o", "-selection", "clipboard", "-t", target}, options);
     auto text = xclip.readAll(20s);
     xclip.waitExit(20s);
     return text.value_or("(xclip did not finish)");
@@ -93,7 +94,7 @@ TEST_F(TextToClipboard, TextStaysAfterTheRunAndTheNextRunReplacesIt) {
     ChildProcess::Options options;
     options.env["DISPLAY"] = display;
     options.mergeStderr = true;
-    ChildProcess taker("/usr/bin/xclip",
+    ChildProcess taker(toolPath("xclip"),
                        {"-i", "-selection", "clipboard", "-loops", "1", "/dev/null"}, options);
     EXPECT_TRUE(waitForChild(secondHolders[0], 10s).has_value());
     server.reset();

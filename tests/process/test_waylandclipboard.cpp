@@ -1,9 +1,10 @@
 // "Text to Clipboard" in a Wayland session: a real headless compositor (sway), started as an
 // ordinary user, since it refuses to run as root.
-#include "support/childprocess.h"
 #include "process/scriptrun.h"
 #include "process/xserver.h"
 #include "run/runner.h"
+#include "support/childprocess.h"
+#include "support/externaltools.h"
 #include "support/launchsupport.h"
 #include "support/recordingsinks.h"
 
@@ -63,7 +64,6 @@ class WaylandSession : public ::testing::Test {
         const uid_t user = ordinaryUserId();
         ASSERT_EQ(::chown(runtime_.path().c_str(), user, user), 0);
         ASSERT_EQ(::chmod(runtime_.path().c_str(), 0700), 0);
-        ASSERT_TRUE(std::filesystem::exists("/usr/bin/sway")) << "sway is not installed";
         ChildProcess::Options options;
         options.mergeStderr = true;
         if (::geteuid() == 0) {
@@ -73,7 +73,7 @@ class WaylandSession : public ::testing::Test {
                        {"WLR_LIBINPUT_NO_DEVICES", "1"},     {"WLR_RENDERER", "pixman"},
                        {"WAYLAND_DISPLAY", std::nullopt},    {"DISPLAY", std::nullopt}};
         sway_ = std::make_unique<ChildProcess>(
-            "/usr/bin/sway", std::vector<std::string>{"-c", "/dev/null"}, options);
+            toolPath("sway"), std::vector<std::string>{"-c", "/dev/null"}, options);
         const auto end = std::chrono::steady_clock::now() + 20s;
         while (socketName_.empty() && std::chrono::steady_clock::now() < end) {
             for (const auto& entry : std::filesystem::directory_iterator(runtime_.path())) {
@@ -107,7 +107,7 @@ class WaylandSession : public ::testing::Test {
         ChildProcess::Options options;
         options.env = {{"WAYLAND_DISPLAY", socketName_}, {"XDG_RUNTIME_DIR", runtime_.path()}};
         options.mergeStderr = true; // "No selection" and the like
-        ChildProcess wlPaste("/usr/bin/wl-paste",
+        ChildProcess wlPaste(toolPath("wl-paste"),
                              {"--no-newline", "--type", "text/plain;charset=utf-8"}, options);
         const auto text = wlPaste.readAll(20s);
         const auto status = wlPaste.waitExit(20s);
@@ -144,7 +144,7 @@ TEST_F(WaylandSession, TextStaysOnItsClipboardAfterTheRun) {
     ChildProcess::Options options;
     options.env["DISPLAY"] = server_->display();
     options.mergeStderr = true;
-    ChildProcess xclip("/usr/bin/xclip", {"-o", "-selection", "clipboard"}, options);
+    ChildProcess xclip(toolPath("xclip"), {"-o", "-selection", "clipboard"}, options);
     EXPECT_EQ(xclip.readAll(20s), "Error: target STRING not available\n");
     xclip.waitExit(20s);
 }
@@ -176,7 +176,7 @@ TEST_F(WaylandSession, UnreachableCompositorLeavesTheTextToX) {
     EXPECT_TRUE(ExecuteItem("Text to Clipboard", "via X", "", "", "Normal", false, false, false));
     ChildProcess::Options options;
     options.env["DISPLAY"] = server_->display();
-    ChildProcess xclip("/usr/bin/xclip", {"-o", "-selection", "clipboard"}, options);
+    ChildProcess xclip(toolPath("xclip"), {"-o", "-selection", "clipboard"}, options);
     EXPECT_EQ(xclip.readAll(20s), "via X");
     xclip.waitExit(20s);
 }

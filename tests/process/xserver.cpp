@@ -2,6 +2,7 @@
 
 #include "platform/desktop.h"
 #include "support/childprocess.h"
+#include "support/externaltools.h"
 #include "support/scopedenv.h"
 
 #include <X11/Xlib.h>
@@ -18,16 +19,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string findProgram(const std::string& name) {
-    for (const char* folder : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
-        const std::string path = folder + name;
-        if (::access(path.c_str(), X_OK) == 0) {
-            return path;
-        }
-    }
-    return {};
-}
 
 // Maps a probe window until the window manager has taken it in (set WM_STATE).
 bool windowManagerManagesNewWindows(std::chrono::steady_clock::time_point deadline) {
@@ -70,9 +61,12 @@ bool windowManagerUp() {
 } // namespace
 
 XServer::XServer(bool withWindowManager) {
-    const std::string xvfb = findProgram("Xvfb");
-    if (xvfb.empty()) {
-        error_ = "Xvfb is not installed";
+    std::string xvfb, openbox;
+    try {
+        xvfb = toolPath("Xvfb");
+        openbox = withWindowManager ? toolPath("openbox") : "";
+    } catch (const MissingTool& missing) {
+        error_ = missing.what();
         return;
     }
     // Xvfb writes the number of the display it picked to this descriptor, once it accepts
@@ -105,12 +99,6 @@ XServer::XServer(bool withWindowManager) {
     display_ = ":" + number;
     displayVariable_ = std::make_unique<ScopedEnv>("DISPLAY", display_);
     if (!withWindowManager) {
-        return;
-    }
-    const std::string openbox = findProgram("openbox");
-    if (openbox.empty()) {
-        error_ = "openbox is not installed";
-        display_.clear();
         return;
     }
     ChildProcess::Options options;

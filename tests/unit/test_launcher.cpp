@@ -1,10 +1,10 @@
 #include "common/consolepump.h"
 #include "common/data.h"
 #include "platform/console.h"
-#include "support/childprocess.h"
 #include "process/xserver.h"
 #include "process/xwindowlook.h"
 #include "run/launcher.h"
+#include "support/childprocess.h"
 #include "support/launchsupport.h"
 #include "support/sharedstate.h"
 
@@ -306,6 +306,8 @@ TEST_F(LaunchTest, AsRootHighAndRealTimeReallyApply) {
 
 TEST_F(LaunchTest, RefusedRaiseStillStartsTheProgram) {
     std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    // The build folder may lie in a private home folder that "nobody" cannot enter.
+    const std::string probeCopy = copyHelper(dir, "launch_probe", "launch_probe");
     for (const char* word : {"High", "RealTime"}) {
         std::filesystem::remove(dir / "probe.out");
         // As an ordinary user (root drops to nobody in the child) the raise is refused.
@@ -317,7 +319,7 @@ TEST_F(LaunchTest, RefusedRaiseStillStartsTheProgram) {
             if (::setpriority(PRIO_PROCESS, 0, -10) == 0) {
                 return false; // this user may raise; nothing is refused here
             }
-            return LaunchProgram(ProbeProgram, "", "", word, false, false, true) == 0;
+            return LaunchProgram(probeCopy, "", "", word, false, false, true) == 0;
         });
         ASSERT_TRUE(started) << word;
         const auto probe = record();

@@ -4,6 +4,7 @@
 #include "common/data.h"
 #include "run/launcher.h"
 #include "support/childprocess.h"
+#include "support/externaltools.h"
 #include "support/launchsupport.h"
 #include "support/sharedstate.h"
 
@@ -53,7 +54,8 @@ class OpenDocument : public testing::Test {
         fs::create_directories(dir / "config");
         fs::create_directories(dir / "docs folder");
         writeWhole(dir / "data/mime/packages/tasklane-test.xml", MimePackage);
-        updateMimeDatabase_ = runToEnd({"update-mime-database", dir / "data/mime"}).exitCode;
+        updateMimeDatabase_ =
+            runToEnd({toolPath("update-mime-database"), dir / "data/mime"}).exitCode;
         writeWhole(dir / "data/applications/tasklane-test-opener.desktop",
                    desktopEntry(ProbeProgram));
         writeWhole(dir / "data/applications/tasklane-test-sleeper.desktop",
@@ -71,7 +73,7 @@ class OpenDocument : public testing::Test {
 
     void SetUp() override {
         ASSERT_EQ(updateMimeDatabase_, 0) << "update-mime-database (shared-mime-info) is needed";
-        ASSERT_EQ(runToEnd({"mimetype", "--version"}).exitCode, 0)
+        ASSERT_EQ(runToEnd({toolPath("mimetype"), "--version"}).exitCode, 0)
             << "mimetype (libfile-mimeinfo-perl) is needed for private file types";
     }
 

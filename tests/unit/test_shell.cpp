@@ -5,6 +5,7 @@
 #include "shell/autostart.h"
 #include "shell/filetype.h"
 #include "support/desktopentry.h"
+#include "support/externaltools.h"
 #include "support/launchsupport.h"
 #include "support/ordinaryuser.h"
 #include "support/process.h"
@@ -50,11 +51,7 @@ std::string makeDirScript(const std::string& folder) {
 
 // Runs one of the desktop's tools (found in PATH) and collects what it wrote.
 ProcessResult runTool(std::vector<std::string> argv) {
-    const std::string path = platform::findProgram(argv[0]);
-    if (path.empty()) {
-        return {-1, "", argv[0] + " is not installed"};
-    }
-    argv[0] = path;
+    argv[0] = toolPath(argv[0]);
     return runToEnd(argv);
 }
 
