@@ -15,6 +15,7 @@ std::string StartupDir;
 std::string StartupFile;
 bool ExecuteMode = false;
 bool EditMode = false;
+bool CountFailedPrograms = false;
 std::vector<std::string> CommandLineArgs;
 
 std::atomic<bool> StopRequested{false};

@@ -16,6 +16,9 @@ extern std::string StartupDir;  // the folder of programs started at log-in
 extern std::string StartupFile; // script path taken from the command line
 extern bool ExecuteMode;
 extern bool EditMode;
+// A program a "Run" item waited for that failed (non-zero exit code, ended by a signal) fails the
+// item; set for command-line runs with "--exit-status".
+extern bool CountFailedPrograms;
 // The program's command-line arguments, the program name not counted.
 extern std::vector<std::string> CommandLineArgs;
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -9,6 +10,12 @@ namespace platform {
 void writeStdout(std::string_view text);
 void writeStderr(std::string_view text);
 bool stderrIsTerminal();
+bool stdoutIsTerminal();
+
+// Why the first write to standard output that failed did ("No space left on device"); empty
+// while every write went through. Output that is a command's whole purpose (help, version, a
+// dry run) is then reported as not written.
+std::string stdoutWriteError();
 
 // Whole lines for standard output, each ending in "\n". On a terminal they are written at once.
 // To a file or pipe they are held back and written in blocks of whole lines, none larger than a

@@ -50,6 +50,8 @@ class ChildProcess {
     std::optional<int> exitCodeIfEnded();
     // Blocks until the process ends and returns its exit code.
     int waitForExitCode();
+    // The signal that ended the process, once it has ended by one; 0 otherwise.
+    int endingSignal() const { return endingSignal_; }
 
   private:
     friend ChildProcess startProcess(const ProcessStart& start);
@@ -59,6 +61,7 @@ class ChildProcess {
     int endFd_ = -1;
     bool reaped_ = false;
     std::optional<int> exitCode_;
+    int endingSignal_ = 0;
 };
 
 // Starts the program with the priority applied before it runs. Not started() when the

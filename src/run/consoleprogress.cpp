@@ -1,11 +1,14 @@
 #include "run/consoleprogress.h"
 
+#include "common/terminaltext.h"
 #include "common/textlines.h"
 #include "platform/console.h"
 
 #include <algorithm>
 
-ConsoleProgress::ConsoleProgress() : gaugeOnTerminal_(platform::stderrIsTerminal()) {}
+ConsoleProgress::ConsoleProgress()
+    : gaugeOnTerminal_(platform::stderrIsTerminal()),
+      linesOnTerminal_(platform::stdoutIsTerminal()) {}
 
 bool ConsoleProgress::create() {
     created_ = true;
@@ -46,11 +49,29 @@ void ConsoleProgress::addStatusLine(const std::string& text) {
 void ConsoleProgress::addMemoLine(const std::string& text) {
     clearGauge();
     lines_.clear();
+    if (linesOnTerminal_) {
+        writeEscapedLines(text);
+        return;
+    }
     LineCursor cursor(text);
     std::string_view line;
     while (cursor.next(line)) {
         lines_ += line;
         lines_ += '\n';
+    }
+    platform::writeStdoutLines(lines_);
+    drawGauge();
+}
+
+// On a terminal a name's control characters are shown escaped rather than acted on (a title
+// change, a fake line); only the CR LF that joins a run's lines ends a line there. A file or
+// pipe gets the bytes as they are.
+void ConsoleProgress::writeEscapedLines(std::string_view text) {
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find("\r\n", start), text.size());
+        lines_ += EscapeControls(text.substr(start, end - start));
+        lines_ += '\n';
+        start = end + 2;
     }
     platform::writeStdoutLines(lines_);
     drawGauge();
@@ -62,7 +83,7 @@ void ConsoleProgress::itemFinished() {
 
 void ConsoleProgress::reportRunError(const std::string& text) {
     clearGauge();
-    platform::writeStderr("Tasklane: " + text + "\n");
+    platform::writeStderr("Tasklane: " + (gaugeOnTerminal_ ? EscapeControls(text) : text) + "\n");
 }
 
 void ConsoleProgress::drawGauge() {

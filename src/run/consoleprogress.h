@@ -2,6 +2,7 @@
 #include "run/progresssink.h"
 
 #include <string>
+#include <string_view>
 
 // The progress of a run without a display: status lines on standard output, and a one-line
 // gauge on standard error when that is a terminal.
@@ -26,13 +27,15 @@ class ConsoleProgress final : public ProgressSink {
     void reportRunError(const std::string& text) override;
 
   private:
+    void writeEscapedLines(std::string_view text);
     void drawGauge();
     void clearGauge();
 
     std::string lines_; // the text being written, kept for its capacity
     bool created_ = false;
     bool visible_ = false;
-    bool gaugeOnTerminal_ = false;
+    bool gaugeOnTerminal_ = false; // standard error is a terminal
+    bool linesOnTerminal_ = false; // standard output is a terminal
     bool gaugeDrawn_ = false;
     int maximum_ = 0;
     int position_ = 0;

@@ -123,21 +123,27 @@ LaunchPlan PlanLaunch(const std::string& FileName, const std::string& Parameter)
     return program.empty() ? openerPlan(target) : programPlan(program, target, Parameter);
 }
 
-int LaunchProgram(const std::string& FileName, const std::string& WorkingDir,
-                  const std::string& Parameter, const std::string& Priority, bool Max, bool Min,
-                  bool Wait) {
+LaunchResult Launch(const std::string& FileName, const std::string& WorkingDir,
+                    const std::string& Parameter, const std::string& Priority, bool Max, bool Min,
+                    bool Wait) {
     const LaunchPlan plan = PlanLaunch(FileName, Parameter);
     platform::ChildProcess child = start(plan, WorkingDir, Priority, windowState(Max, Min));
     if (!child.started()) {
-        return -1;
+        return {};
     }
     if (Wait) {
         const int result = waitForEnd(child);
         // A stopped wait for an opened document counts as a failure ("Run Error!"); a started
         // program reports that it still runs.
-        return plan.desktopOpener && result == StillActive ? -1 : result;
+        return {plan.desktopOpener && result == StillActive ? -1 : result, child.endingSignal()};
     }
-    return child.exitCodeIfEnded().value_or(StillActive);
+    return {child.exitCodeIfEnded().value_or(StillActive)};
+}
+
+int LaunchProgram(const std::string& FileName, const std::string& WorkingDir,
+                  const std::string& Parameter, const std::string& Priority, bool Max, bool Min,
+                  bool Wait) {
+    return Launch(FileName, WorkingDir, Parameter, Priority, Max, Min, Wait).code;
 }
 
 bool OpenWithDesktop(const std::string& target) {

@@ -18,6 +18,17 @@ struct LaunchPlan {
 // What LaunchProgram would start for this target and parameter text, found now.
 LaunchPlan PlanLaunch(const std::string& FileName, const std::string& Parameter);
 
+// How a started program ended, as far as it is known.
+struct LaunchResult {
+    int code = -1;  // as LaunchProgram returns it
+    int signal = 0; // the signal that ended a waited program; 0 when none did
+};
+
+// LaunchProgram, telling a program a signal ended from one that exited with 128 + that number.
+LaunchResult Launch(const std::string& FileName, const std::string& WorkingDir,
+                    const std::string& Parameter, const std::string& Priority, bool Max, bool Min,
+                    bool Wait);
+
 // Starts a program or opens a document. Returns -1 when nothing started, the exit code after a
 // completed wait, StillActive while the program still runs, 128 + signal when a signal ended it.
 int LaunchProgram(const std::string& FileName, const std::string& WorkingDir,

@@ -20,12 +20,33 @@
 
 namespace {
 
+// Why a program the run waited for counts as failed; empty when it ended well, or when failed
+// programs are not counted (every start counts as done unless the run was asked to tell).
+std::string programFailure(const std::string& fileName, const LaunchResult& result) {
+    if (!CountFailedPrograms) {
+        return {};
+    }
+    if (result.signal != 0) {
+        return fileName + " was ended by signal " + std::to_string(result.signal);
+    }
+    if (result.code != 0 && result.code != StillActive) {
+        return fileName + " ended with exit code " + std::to_string(result.code);
+    }
+    return {};
+}
+
 bool runProgram(const std::string& fileName, const std::string& workingDir,
                 const std::string& parameter, const std::string& priority, bool max, bool min,
                 bool wait) {
     AddStatus("Running " + fileName + "...");
-    if (LaunchProgram(fileName, workingDir, parameter, priority, max, min, wait) == -1) {
+    const LaunchResult result = Launch(fileName, workingDir, parameter, priority, max, min, wait);
+    if (result.code == -1) {
         AddStatus("Run Error!");
+        return false;
+    }
+    if (const std::string failure = wait ? programFailure(fileName, result) : std::string();
+        !failure.empty()) {
+        AddStatus(failure);
         return false;
     }
     return true;

@@ -44,6 +44,14 @@ CommandLine ParseCommandLine(std::vector<std::string> arguments) {
         result.scriptPath = first;
         return result;
     }
+    // With the switch the command line is a run: a bare path that names no file is a script
+    // that cannot be found, display or not, not a start of the editor.
+    if (result.exitStatus && !first.starts_with('-')) {
+        result.mode = StartMode::Execute;
+        result.scriptPath = first;
+        result.scriptNotFound = true;
+        return result;
+    }
     if (word == "-EXECUTE") {
         result.mode = StartMode::Execute;
         result.scriptPath = second;
@@ -81,7 +89,8 @@ bool PrintsOnly(StartMode mode) {
 
 std::string UsageText(const std::string& helpFolder) {
     std::string text =
-        "Usage: tasklane [script.tln | -execute script.tln [args...] | -edit script.tln]\n"
+        "Usage: tasklane [--exit-status] [script.tln | -execute script.tln [args...] |\n"
+        "                 -edit script.tln | --dry-run script.tln [args...]]\n"
         "\n"
         "  tasklane                                 opens the editor (needs a display)\n"
         "  tasklane script.tln                      runs the script\n"

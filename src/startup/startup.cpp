@@ -4,6 +4,7 @@
 #include "common/consolepump.h"
 #include "common/data.h"
 #include "common/messagesink.h"
+#include "common/terminaltext.h"
 #include "platform/platform.h"
 #include "run/consoleprogress.h"
 #include "run/preview.h"
@@ -43,6 +44,18 @@ void startEditor(WindowSystem* windows, const std::string& path) {
     }
 }
 
+// Names on a terminal are shown with their control characters escaped (see EscapeControls).
+void escapeControls(std::vector<ItemPreview>& previews) {
+    for (ItemPreview& preview : previews) {
+        for (std::string* text : {&preview.command, &preview.target, &preview.action}) {
+            *text = EscapeControls(*text);
+        }
+        for (std::string& line : preview.lines) {
+            line = EscapeControls(line);
+        }
+    }
+}
+
 // Prints what a run of the script would do now, changing nothing; messages go to standard error
 // even where a display is, since the answer is text.
 RunOutcome previewScript(const CommandLine& commandLine) {
@@ -61,9 +74,34 @@ RunOutcome previewScript(const CommandLine& commandLine) {
     if (batch.CurrentFile.empty()) {
         return RunOutcome::NotLoaded;
     }
-    platform::writeStdout(PreviewText(PreviewBatch(batch.items(), commandLine.arguments)));
+    std::vector<ItemPreview> previews = PreviewBatch(batch.items(), commandLine.arguments);
+    if (platform::stdoutIsTerminal()) {
+        escapeControls(previews);
+    }
+    platform::writeStdout(PreviewText(previews));
     platform::flushStdout();
     return RunOutcome::Succeeded;
+}
+
+// The exit code of a start whose printed text is its whole purpose: 1 with a message when that
+// text could not be written (a full disk, a closed output), as the usual command-line tools do.
+int printedExitCode(int code) {
+    platform::flushStdout();
+    if (const std::string error = platform::stdoutWriteError(); !error.empty()) {
+        platform::writeStderr("Tasklane: write error: " + error + "\n");
+        return 1;
+    }
+    return code;
+}
+
+// The text of "--version" or "--help".
+std::string informationText(StartMode mode) {
+    if (mode == StartMode::Version) {
+        return VersionText();
+    }
+    // Only the program's folder: the help pages are found from it.
+    ProgramDir = platform::programFolder();
+    return UsageText(HelpFolder());
 }
 
 } // namespace
@@ -75,16 +113,10 @@ std::optional<int> AnswerInformationRequest(int argc, char** argv) {
         return std::nullopt;
     }
     if (mode == StartMode::DryRun) {
-        return RunExitCode(commandLine, previewScript(commandLine));
+        return printedExitCode(RunExitCode(commandLine, previewScript(commandLine)));
     }
-    if (mode == StartMode::Version) {
-        platform::writeStdout(VersionText());
-        return 0;
-    }
-    // Only the program's folder: the help pages are found from it.
-    ProgramDir = platform::programFolder();
-    platform::writeStdout(UsageText(HelpFolder()));
-    return 0;
+    platform::writeStdout(informationText(mode));
+    return printedExitCode(0);
 }
 
 int RunTasklane(int argc, char** argv, WindowSystem* windows) {
@@ -110,6 +142,7 @@ int RunTasklane(int argc, char** argv, WindowSystem* windows) {
     StartupFile = commandLine.scriptPath;
     ExecuteMode = commandLine.mode == StartMode::Execute;
     EditMode = commandLine.mode == StartMode::Edit;
+    CountFailedPrograms = commandLine.exitStatus;
 
     if (commandLine.scriptNotFound) {
         Messages->showPlain("Batchfile not found!");

@@ -6,8 +6,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -244,6 +248,74 @@ TEST_F(CommandLine, ArgumentsAfterTheScriptFillTheTokens) {
     EXPECT_TRUE(fs::is_directory(work / "alpha-two words-%3%"));
 }
 
+// Runs the program with its standard output and error on a pseudo-terminal (no line-end
+// translation), as in a terminal window; what it wrote there.
+std::string runOnTerminal(const std::vector<std::string>& argv, const Environment& env) {
+    int terminal = -1;
+    int side = -1;
+    if (::openpty(&terminal, &side, nullptr, nullptr, nullptr) != 0) {
+        return "(no pseudo-terminal)";
+    }
+    termios mode{};
+    ::tcgetattr(side, &mode);
+    ::cfmakeraw(&mode);
+    ::tcsetattr(side, TCSANOW, &mode);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();
+        ::dup2(side, STDOUT_FILENO);
+        ::dup2(side, STDERR_FILENO);
+        ::close(terminal);
+        for (const auto& [name, value] : env) {
+            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+        }
+        std::vector<char*> args;
+        for (const std::string& arg : argv) {
+            args.push_back(const_cast<char*>(arg.c_str()));
+        }
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    ::close(side);
+    std::string output;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;) {
+        output.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(terminal);
+    ::waitpid(pid, nullptr, 0);
+    return output;
+}
+
+// A name that would retitle a terminal window, and one that would print a fake line.
+TEST_F(CommandLine, ControlCharactersInNamesAreEscapedOnATerminalOnly) {
+    fs::create_directory(work / "logs");
+    const std::string retitle = "esc\x1b]2;PWNED\a.log";
+    const std::string fakeLine = "nl\nTasklane: all done.log";
+    writeFile(work / ("logs/" + retitle), "");
+    writeFile(work / ("logs/" + fakeLine), "");
+    const std::string path = writeScript(
+        "s.tln", scriptTextOf({{.command = "Delete", .filename = (work / "logs/*.log")}}));
+    const std::string shownRetitle = "esc\\033]2;PWNED\\a.log";
+    const std::string shownFakeLine = "nl\\nTasklane: all done.log";
+
+    const std::string preview = runOnTerminal({program(), "--dry-run", path}, env);
+    EXPECT_THAT(preview, testing::HasSubstr("/logs/" + shownRetitle + "\n"));
+    EXPECT_THAT(preview, testing::HasSubstr("/logs/" + shownFakeLine + "\n"));
+    EXPECT_EQ(preview.find("\x1b]"), std::string::npos) << preview;
+
+    const auto piped = run({"--dry-run", path});
+    EXPECT_THAT(piped.out, testing::HasSubstr("/logs/" + retitle + "\n"));
+    EXPECT_THAT(piped.out, testing::HasSubstr("/logs/" + fakeLine + "\n"));
+
+    const std::string ran = runOnTerminal({program(), "-execute", path}, env);
+    EXPECT_THAT(ran, testing::HasSubstr(work / ("logs/" + shownRetitle) + " deleted.\n"));
+    EXPECT_THAT(ran, testing::HasSubstr(work / ("logs/" + shownFakeLine) + " deleted.\n"));
+    EXPECT_EQ(ran.find("\x1b]"), std::string::npos) << ran; // the gauge's own ESC [K aside
+    EXPECT_TRUE(fs::is_empty(work / "logs"));
+}
+
 TEST_F(CommandLine, CtrlCStopsTheRunAndASecondEndsIt) {
     const std::string path = writeScript(
         "s.tln",
@@ -270,6 +342,8 @@ struct ExitCase {
     std::vector<ItemFields> items;
     int exitCode;
     std::string made = {}; // a folder the run must have made, under the work folder
+    std::string says = {}; // a line its output must hold
+    bool fullDisk = false; // standard output goes to /dev/full
 };
 class ExitStatus : public CommandLine, public testing::WithParamInterface<ExitCase> {};
 
@@ -289,10 +363,18 @@ TEST_P(ExitStatus, TellsHowTheRunEnded) {
     for (auto& a : args) {
         a = a == "<script>" ? script : a == "<missing>" ? (work / "missing.tln") : a;
     }
-    const auto result = run(args);
+    if (GetParam().fullDisk) {
+        args.insert(args.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full", program()});
+    } else {
+        args.insert(args.begin(), program());
+    }
+    const auto result = runToEnd(args, env);
     EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.out << result.err;
     if (!GetParam().made.empty()) {
         EXPECT_TRUE(fs::is_directory(work / GetParam().made)) << result.out << result.err;
+    }
+    if (!GetParam().says.empty()) {
+        EXPECT_THAT(result.out + result.err, testing::HasSubstr(GetParam().says + "\n"));
     }
 }
 
@@ -305,6 +387,12 @@ const std::vector<ItemFields> endedOnError = {
 const std::vector<ItemFields> failedButSwitchedOff = {
     {.command = "Rename", .filename = "in/none.txt", .parameter = "in/b.txt", .enabled = false}};
 const std::vector<ItemFields> argumentFolder = {{.command = "MakeDir", .filename = "made/%1%"}};
+const std::vector<ItemFields> waitedFailure = {{.filename = "/bin/false", .wait = true},
+                                               {.command = "MakeDir", .filename = "made/x"}};
+const std::vector<ItemFields> waitedKilled = {
+    {.filename = "/bin/sh", .parameter = "-c 'kill -9 $$'", .wait = true}};
+const std::vector<ItemFields> failureNotWaitedFor = {{.filename = "/bin/false"}};
+const std::string writeError = "Tasklane: write error: No space left on device";
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, ExitStatus,
@@ -335,7 +423,43 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"SwitchAfterTheScriptIsAnArgument",
                  {"-execute", "<script>", "--exit-status"},
                  failedRename,
-                 0}),
+                 0},
+        ExitCase{"MissingScriptAsABarePath", {"--exit-status", "<missing>"}, madeFolder, 2},
+        ExitCase{"WaitedProgramFailed",
+                 {"--exit-status", "<script>"},
+                 waitedFailure,
+                 1,
+                 "made/x",
+                 "/bin/false ended with exit code 1"},
+        ExitCase{"WaitedProgramEndedBySignal",
+                 {"--exit-status", "<script>"},
+                 waitedKilled,
+                 1,
+                 "",
+                 "/bin/sh was ended by signal 9"},
+        ExitCase{"WaitedProgramFailedWithoutSwitch", {"<script>"}, waitedFailure, 0, "made/x"},
+        ExitCase{"ProgramNotWaitedForNeverCounts",
+                 {"--exit-status", "<script>"},
+                 failureNotWaitedFor,
+                 0},
+        ExitCase{"HelpNotWritten", {"--help"}, {}, 1, "", writeError, true},
+        ExitCase{"VersionNotWritten", {"--version"}, {}, 1, "", writeError, true},
+        ExitCase{
+            "DryRunNotWritten", {"--dry-run", "<script>"}, madeFolder, 1, "", writeError, true},
+        ExitCase{"DryRunNotWrittenWithSwitch",
+                 {"--exit-status", "--dry-run", "<script>"},
+                 madeFolder,
+                 1,
+                 "",
+                 writeError,
+                 true},
+        ExitCase{"RunGoesOnWithoutItsOutput",
+                 {"--exit-status", "-execute", "<script>"},
+                 madeFolder,
+                 0,
+                 "made/x",
+                 "",
+                 true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(CommandLine, ExitStatusOfABadScriptAndOfAStop) {

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string usageLine =
-    "Usage: tasklane [script.tln | -execute script.tln [args...] | -edit script.tln]";
+    "Usage: tasklane [--exit-status] [script.tln | -execute script.tln [args...] |";
 
 std::string firstLine(const std::string& text) {
     return text.substr(0, text.find('\n'));
@@ -135,6 +135,10 @@ TEST(HelpSwitches, DryRunTakesTheScriptThatFollows) {
 TEST(HelpSwitches, UsageNamesTheStartsThePlaceholdersAndThePages) {
     const std::string text = UsageText("/usr/share/tasklane/help/");
     EXPECT_EQ(firstLine(text), usageLine);
+    const std::string usage = text.substr(0, text.find("\n\n"));
+    for (const char* start : {"--exit-status", "-execute", "-edit", "--dry-run"}) {
+        EXPECT_NE(usage.find(start), std::string::npos) << start;
+    }
     EXPECT_EQ(lastLine(text), "Help pages: /usr/share/tasklane/help/index.html");
     for (const char* part :
          {"\n  tasklane                ", "\n  tasklane script.tln     ",

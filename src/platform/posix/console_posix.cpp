@@ -2,6 +2,7 @@
 
 #include "platform/posix/foldercopy_posix.h"
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdint>
@@ -36,10 +37,24 @@ std::int64_t heldSinceMs = 0;
 enum class Holding { Undecided, Yes, No };
 Holding holding = Holding::Undecided;
 
+// The errno of the first failed write to standard output; 0 while none failed.
+std::atomic<int> stdoutError{0};
+
+void noteStdoutError(int fd, int error) {
+    int none = 0;
+    if (fd == STDOUT_FILENO) {
+        stdoutError.compare_exchange_strong(none, error);
+    }
+}
+
 void writeAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
         if (n <= 0) {
+            noteStdoutError(fd, n < 0 ? errno : EIO);
             return;
         }
         data += n;
@@ -154,6 +169,15 @@ void flushStdout() {
 
 bool stderrIsTerminal() {
     return ::isatty(STDERR_FILENO) == 1;
+}
+
+bool stdoutIsTerminal() {
+    return ::isatty(STDOUT_FILENO) == 1;
+}
+
+std::string stdoutWriteError() {
+    const int error = stdoutError.load();
+    return error == 0 ? std::string() : std::string(::strerror(error));
 }
 
 void installStopHandler(std::atomic<bool>* flag) {

@@ -125,11 +125,12 @@ std::string searchPath(const std::string& name) {
 
 // ---- exit codes and reaping ----
 
+bool endedBySignal(const siginfo_t& info) {
+    return info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED;
+}
+
 int exitCodeOf(const siginfo_t& info) {
-    if (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED) {
-        return 128 + info.si_status;
-    }
-    return info.si_status;
+    return endedBySignal(info) ? 128 + info.si_status : info.si_status;
 }
 
 // Children whose background reaper could not be started; reaped without blocking later.
@@ -348,6 +349,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
         endFd_ = std::exchange(other.endFd_, -1);
         reaped_ = other.reaped_;
         exitCode_ = other.exitCode_;
+        endingSignal_ = other.endingSignal_;
     }
     return *this;
 }
@@ -374,6 +376,7 @@ std::optional<int> ChildProcess::exitCodeIfEnded() {
     }
     reaped_ = true;
     exitCode_ = exitCodeOf(info);
+    endingSignal_ = endedBySignal(info) ? info.si_status : 0;
     return exitCode_;
 }
 
@@ -386,6 +389,7 @@ int ChildProcess::waitForExitCode() {
         } while (rc != 0 && errno == EINTR);
         reaped_ = true;
         exitCode_ = rc == 0 ? exitCodeOf(info) : -1;
+        endingSignal_ = rc == 0 && endedBySignal(info) ? info.si_status : 0;
     }
     return exitCode_.value_or(-1);
 }
