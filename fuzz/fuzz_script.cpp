@@ -1,17 +1,16 @@
 // Script files from anywhere: the reader never fails on them, reads the same items however the
 // file's bytes arrive, agrees with the line parser and with the reader for runs, and what the
-// writer makes of the items reads back as the same items.
+// writer makes of the items reads back as the same items. Items of any bytes, too: the writer
+// refuses those a script cannot hold, and any it accepts reads back as the same item.
 #include "common/textlines.h"
 #include "fuzzcheck.h"
+#include "script/batchdocument.h"
 #include "script/scriptfile.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
-
-bool hasLineEnd(std::string_view text) {
-    return text.find_first_of("\r\n") != std::string_view::npos;
-}
 
 bool isControl(char c) {
     return static_cast<unsigned char>(c) <= 32;
@@ -27,7 +26,8 @@ bool startsWithWord(std::string_view name) {
     });
 }
 
-// Items the script format can hold. It has no quoting: the reader trims the target (only its
+// Items the script format keeps as they are, line ends aside (the writer refuses those). It has
+// no quoting: the reader trims the target (only its
 // end for a switched-off "Run" item, whose ";" comes first), takes a first line that starts with a
 // command word for that command and a leading ";" for a switched- off item, reads an empty last
 // line as "Normal", and reads a command word with no target (which the writer writes for an empty
@@ -36,13 +36,7 @@ bool startsWithWord(std::string_view name) {
 bool isStorable(const TBatchItem& item) {
     const auto kind = commandFromWord(item.Command);
     const std::string_view name = item.Filename;
-    const std::string* fields[] = {&item.Filename, &item.WorkingDir, &item.Parameter,
-                                   &item.Delay,    &item.Max,        &item.Min,
-                                   &item.Wait,     &item.Priority};
-    if (!kind || item.Priority.empty() ||
-        std::any_of(std::begin(fields), std::end(fields),
-                    [](const std::string* f) { return hasLineEnd(*f); }) ||
-        (!name.empty() && isControl(name.back()))) {
+    if (!kind || item.Priority.empty() || (!name.empty() && isControl(name.back()))) {
         return false;
     }
     const bool keepsLeadingBlanks = *kind == CommandKind::Run && !item.Enabled;
@@ -75,6 +69,27 @@ ScriptRun runOf(const TBatch& batch) {
     return run;
 }
 
+// Items made straight of the input's bytes: nine fields each, cut at NUL bytes, in the order of
+// the editor's columns. A command field of one byte picks one of the command words, so that most
+// items carry a real command; the length of the target decides the tick.
+TBatch itemsOfPieces(std::string_view text) {
+    const std::vector<std::string> pieces = splitAtNul(text);
+    TBatch batch;
+    for (std::size_t k = 0; k + BatchFieldCount <= pieces.size(); k += BatchFieldCount) {
+        TBatchItem item;
+        for (int f = 0; f < BatchFieldCount; ++f) {
+            fieldOf(item, static_cast<BatchField>(f)) = pieces[k + static_cast<std::size_t>(f)];
+        }
+        if (item.Command.size() == 1) {
+            const auto pick = static_cast<unsigned char>(item.Command[0]) % CommandWords.size();
+            item.Command = std::string(CommandWords[pick].word);
+        }
+        item.Enabled = item.Filename.size() % 2 == 0;
+        batch.push_back(std::move(item));
+    }
+    return batch;
+}
+
 TBatch readBack(const TBatch& batch) {
     TBatch again;
     fuzzCheck(readScriptText(scriptText(batch), again) == ScriptLoadResult::Loaded,
@@ -82,10 +97,25 @@ TBatch readBack(const TBatch& batch) {
     return again;
 }
 
+// The writer never writes what would read back as other items: a line end inside a field would
+// end the item early and start items of its own.
+void checkItemsOfAnyBytes(std::string_view text) {
+    const TBatch made = itemsOfPieces(text);
+    if (!scriptCanHold(made)) {
+        fuzzCheck(writeScriptFile("/nonexistent-folder/refused.tln", made) == EINVAL,
+                  "the writer refuses items a script cannot hold before it touches a file");
+        return;
+    }
+    if (std::all_of(made.begin(), made.end(), isStorable)) {
+        fuzzCheck(readBack(made) == made, "items the writer accepts read back as the same items");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text = fuzzBytes(data, size);
+    checkItemsOfAnyBytes(text);
     TBatch whole;
     const ScriptLoadResult result = readScriptText(text, whole);
     fuzzCheck(result != ScriptLoadResult::Unreadable, "text in memory is always readable");

@@ -6,6 +6,7 @@ tasklane_test(tasklane_gui_tests SOURCES
   gui/test_browsebuttons.cpp
   gui/test_desktopcommands.cpp
   gui/test_documentlife.cpp
+  gui/test_fieldbytes.cpp
   gui/test_mainform.cpp
   gui/test_okform.cpp
   gui/test_previewform.cpp

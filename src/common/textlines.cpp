@@ -84,6 +84,30 @@ std::vector<std::string_view> splitLineViews(std::string_view text) {
     return lines;
 }
 
+bool hasLineEnd(std::string_view text) {
+    return findLineEnd(text, 0) < text.size();
+}
+
+std::string blankLineEnds(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    LineCursor lines(text);
+    std::string_view line;
+    bool first = true;
+    while (lines.next(line)) {
+        if (!first) {
+            result += ' ';
+        }
+        result += line;
+        first = false;
+    }
+    // A line end at the very end starts no further line, but it is a line end all the same.
+    if (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        result += ' ';
+    }
+    return result;
+}
+
 std::vector<std::string> splitLines(std::string_view text) {
     const auto views = splitLineViews(text);
     return std::vector<std::string>(views.begin(), views.end());

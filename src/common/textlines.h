@@ -22,6 +22,12 @@ class LineCursor {
     std::size_t pos_ = 0;
 };
 
+// True when the text holds a CR or an LF.
+bool hasLineEnd(std::string_view text);
+// The text with each line end (CR LF, a lone CR, a lone LF) turned into one blank, as a
+// single-line field takes pasted lines.
+std::string blankLineEnds(std::string_view text);
+
 // Splits text into lines at CR LF, a lone CR and a lone LF. A last line without a line end
 // counts; an empty text has no lines.
 std::vector<std::string> splitLines(std::string_view text);

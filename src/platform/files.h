@@ -29,7 +29,9 @@ int readWholeFile(const std::string& path, std::string& contents);
 // keeps the mode of the file it replaces (0666 & ~umask for a new one). Only a regular file that
 // could be written in place is replaced: EACCES for a read-only one (no owner write permission,
 // root included) or one this process may not write, EISDIR for a folder, EINVAL for anything
-// else. Returns 0 or an errno.
+// else. A replaced file keeps its owner and group where this process may give them (as a copy
+// onto an existing file does). The temporary file is ".name.XXXXXX"; a successful save removes
+// those that killed saves of the same file left behind. Returns 0 or an errno.
 int replaceFileAtomically(const std::string& path, const std::string& contents);
 
 enum class EntryType { File, Directory, Symlink, Other };

@@ -1,6 +1,7 @@
 #include "script/batchdocument.h"
 
 #include "common/data.h"
+#include "common/textlines.h"
 #include "script/scriptfile.h"
 #include "settings/config.h"
 
@@ -61,16 +62,20 @@ void BatchDocument::changed(const BatchChange& change) {
     }
 }
 
-void BatchDocument::insert(std::size_t row, TBatchItem item) {
+bool BatchDocument::insert(std::size_t row, TBatchItem item) {
     checkRow(row, items_.size() + 1);
+    if (holdsLineEnd(item)) {
+        return false;
+    }
     const BatchChange change{BatchChange::Kind::Inserted, row};
     aboutToChange(change);
     items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(row), std::move(item));
     changed(change);
+    return true;
 }
 
-void BatchDocument::append(TBatchItem item) {
-    insert(items_.size(), std::move(item));
+bool BatchDocument::append(TBatchItem item) {
+    return insert(items_.size(), std::move(item));
 }
 
 void BatchDocument::remove(std::size_t row) {
@@ -100,12 +105,16 @@ void BatchDocument::move(std::size_t row, std::size_t before) {
     changed(change);
 }
 
-void BatchDocument::setField(std::size_t row, BatchField field, std::string value) {
+bool BatchDocument::setField(std::size_t row, BatchField field, std::string value) {
     checkRow(row, items_.size());
+    if (hasLineEnd(value)) {
+        return false;
+    }
     const BatchChange change{BatchChange::Kind::FieldSet, row, 0, field};
     aboutToChange(change);
     fieldOf(items_[row], field) = std::move(value);
     changed(change);
+    return true;
 }
 
 void BatchDocument::setEnabled(std::size_t row, bool enabled) {
@@ -116,11 +125,15 @@ void BatchDocument::setEnabled(std::size_t row, bool enabled) {
     changed(change);
 }
 
-void BatchDocument::replaceAll(TBatch items) {
+bool BatchDocument::replaceAll(TBatch items) {
+    if (std::any_of(items.begin(), items.end(), holdsLineEnd)) {
+        return false;
+    }
     const BatchChange change{BatchChange::Kind::Replaced};
     aboutToChange(change);
     items_ = std::move(items);
     changed(change);
+    return true;
 }
 
 void BatchDocument::clear() {

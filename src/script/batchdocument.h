@@ -46,15 +46,18 @@ class BatchDocument {
     // The item of a row; raises std::out_of_range for a row that is not there.
     const TBatchItem& at(std::size_t row) const { return items_.at(row); }
 
-    void insert(std::size_t row, TBatchItem item);
-    void append(TBatchItem item);
+    // The operations that put text into fields refuse a line end in any field (see
+    // holdsLineEnd): they return false and change nothing. So no way of editing a batch can
+    // make an item the script file cannot hold.
+    bool insert(std::size_t row, TBatchItem item);
+    bool append(TBatchItem item);
     void remove(std::size_t row);
     // Puts `row` just in front of `before` (numbered before the move; size() moves it to the
     // end). Moving a row in front of itself or of the row below it changes nothing.
     void move(std::size_t row, std::size_t before);
-    void setField(std::size_t row, BatchField field, std::string value);
+    bool setField(std::size_t row, BatchField field, std::string value);
     void setEnabled(std::size_t row, bool enabled);
-    void replaceAll(TBatch items);
+    bool replaceAll(TBatch items);
     void clear();
 
     // Observers are not owned and must unregister before they go.

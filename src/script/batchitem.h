@@ -71,4 +71,8 @@ inline bool isFlagSet(std::string_view field) {
     return field == "X";
 }
 
+// True when a field of the item holds a CR or an LF. A script keeps each field on a line of its
+// own, so such an item cannot be stored: the line end would shift every line after it.
+bool holdsLineEnd(const TBatchItem& item);
+
 using TBatch = std::vector<TBatchItem>;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -374,7 +375,14 @@ std::string scriptText(const TBatch& batch) {
     return text;
 }
 
+bool scriptCanHold(const TBatch& batch) {
+    return std::none_of(batch.begin(), batch.end(), holdsLineEnd);
+}
+
 int writeScriptFile(const std::string& path, const TBatch& batch) {
+    if (!scriptCanHold(batch)) {
+        return EINVAL;
+    }
     return platform::replaceFileAtomically(path, scriptText(batch));
 }
 

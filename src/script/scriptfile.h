@@ -43,7 +43,10 @@ ScriptLoadResult readScriptTextForRun(std::string_view text, ScriptRun& run,
 
 // The whole text of a script: the header and eight lines per item, each ended by CR LF.
 std::string scriptText(const TBatch& batch);
-// Writes the script, replacing any existing file atomically. Returns 0 or an errno.
+// True when a script can keep the batch: no field of an item holds a line end.
+bool scriptCanHold(const TBatch& batch);
+// Writes the script, replacing any existing file atomically. Returns 0 or an errno: EINVAL,
+// with the file untouched, for a batch a script cannot hold (see scriptCanHold).
 int writeScriptFile(const std::string& path, const TBatch& batch);
 
 // The name with ".tln" appended when its file part has no extension.

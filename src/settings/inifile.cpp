@@ -82,10 +82,6 @@ std::string storedValue(const std::string& value) {
     return edgeBlank || enclosed ? '"' + value + '"' : value;
 }
 
-bool hasLineEnd(std::string_view text) {
-    return text.find_first_of("\r\n") != std::string_view::npos;
-}
-
 } // namespace
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {}

@@ -348,6 +348,45 @@ TEST_F(DocumentLife, ClosingStoresTheSettings) {
     EXPECT_EQ(iniValue("Recent Files", "2"), "<none>");
 }
 
+// The settings file keeps one path a line: a path with a line end never enters the list, so the
+// other recent files are still stored.
+TEST_F(DocumentLife, ARecentPathWithALineEndNeverEntersTheList) {
+    f1->mu_AddFile("/s/older.tln");
+    const std::string odd = script("two\nlines.tln");
+    f1->setCurrentFile(odd);
+    f1->LoadBatchFile();
+    ASSERT_EQ(f1->CurrentFile(), odd);
+    edit();
+    trigger("file_save");
+    f1->mu_AddFile("/s/cr\r.tln");
+    EXPECT_EQ(f1->recentFiles(), (std::vector<std::string>{"/s/older.tln"}));
+    ASSERT_TRUE(f1->close());
+    EXPECT_EQ(iniValue("Recent Files", "0"), "/s/older.tln");
+    EXPECT_EQ(iniValue("Recent Files", "1"), "<none>");
+}
+
+// A script whose name is not UTF-8, opened with -edit and saved: one recent entry, stored with
+// the name's bytes, and the next start lists it again.
+TEST_F(DocumentLife, AnEditedScriptWithANameThatIsNotUtf8IsOneRecentEntry) {
+    f1.reset();
+    const std::string latin1 = script("caf\xE9.tln");
+    f1 = OpenEditorWindow(latin1, TRect{0, 0, 1280, 1024});
+    edit();
+    trigger("file_save");
+    EXPECT_FALSE(Config.Modified);
+    EXPECT_EQ(readFile(latin1),
+              "Tasklane 3.0\r\nMakeDir /tmp/xz\r\n\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\n");
+    EXPECT_EQ(f1->recentFiles(), (std::vector<std::string>{latin1}));
+    ASSERT_TRUE(f1->close());
+    EXPECT_EQ(iniValue("Recent Files", "0"), latin1);
+    EXPECT_EQ(iniValue("Recent Files", "1"), "<none>");
+    Reg_Close();
+    Reg_init();
+    Reg_LoadConfig();
+    f1 = OpenEditorWindow({}, TRect{0, 0, 1280, 1024});
+    EXPECT_EQ(f1->recentFiles(), (std::vector<std::string>{latin1}));
+}
+
 TEST_F(DocumentLife, ClosingDuringARunStopsItBeforeItsNextItem) {
     writeFile(dir / "run.tln", "Tasklane 3.0\r\nMakeDir " + (dir / "first") +
                                    "\r\n\r\n\r\n0\r\n\r\n\r\n\r\n\r\nMakeDir " + (dir / "never") +

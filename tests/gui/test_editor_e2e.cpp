@@ -541,7 +541,58 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- files dragged from another program -----------------------------------------------------
 
-class EditorE2eDrop : public EditorOnX {};
+class EditorE2eDrop : public EditorOnX {
+  protected:
+    // Drags the files from another program onto the list of the editor, with the mouse.
+    void dragOntoTheList(const std::vector<std::string>& paths) {
+        ChildProcess source(std::string(TASKLANE_TEST_HELPERS) + "/tl_dragsource", paths,
+                            environment());
+        ASSERT_EQ(source.readLine(10s), "shown");
+        const std::string sourceWindow = waitForWindow(source.pid(), "^tl_dragsource$");
+        ASSERT_FALSE(sourceWindow.empty()) << "no drag source window";
+        const auto from = geometryOf(sourceWindow);
+        const auto to = geometryOf(editorWindow_);
+        ASSERT_TRUE(from && to);
+        screenshot("drag-source-shown");
+
+        // Pressed in the middle of the source, then moved in steps onto the list in the lower part
+        // of the editor.
+        const int startX = from->centreX(), startY = from->top + from->height / 2;
+        const int endX = to->centreX(), endY = to->top + to->height * 2 / 3;
+        std::vector<std::string> gesture{"mousemove",
+                                         std::to_string(startX),
+                                         std::to_string(startY),
+                                         "sleep",
+                                         "0.2",
+                                         "mousedown",
+                                         "1"};
+        constexpr int Steps = 20;
+        for (int step = 1; step <= Steps; ++step) {
+            gesture.insert(gesture.end(),
+                           {"sleep", "0.03", "mousemove",
+                            std::to_string(startX + (endX - startX) * step / Steps),
+                            std::to_string(startY + (endY - startY) * step / Steps)});
+        }
+        ASSERT_TRUE(xdotool(gesture));
+        // The button goes up once the editor has answered that it takes the files; small moves on
+        // the spot make the source ask again while the answer is late.
+        std::string answer;
+        const auto deadline = Clock::now() + 10s;
+        for (int wiggle = 0; answer != "over: copy" && Clock::now() < deadline; ++wiggle) {
+            if (auto line = source.readLine(300ms)) {
+                answer = *line;
+            } else {
+                xdotool({"mousemove", std::to_string(endX + wiggle % 2), std::to_string(endY)});
+            }
+        }
+        screenshot("dragged-over-list");
+        const bool released = xdotool({"mouseup", "1"}).has_value();
+        ASSERT_EQ(answer, "over: copy") << "the editor did not take the drag";
+        ASSERT_TRUE(released);
+        EXPECT_EQ(source.readLine(10s), "drop: copy");
+        screenshot("dropped");
+    }
+};
 
 TEST_F(EditorE2eDrop, FilesDraggedOntoTheListBecomeTickedRunItemsAtTheEnd) {
     const std::string script = temp_ / "drop.tln";
@@ -555,47 +606,7 @@ TEST_F(EditorE2eDrop, FilesDraggedOntoTheListBecomeTickedRunItemsAtTheEnd) {
     ASSERT_NO_FATAL_FAILURE(startEditor(script));
 
     // "/tmp" lies directly in the root folder, whose name keeps its "/".
-    ChildProcess source(std::string(TASKLANE_TEST_HELPERS) + "/tl_dragsource",
-                        {first, second, "/tmp"}, environment());
-    ASSERT_EQ(source.readLine(10s), "shown");
-    const std::string sourceWindow = waitForWindow(source.pid(), "^tl_dragsource$");
-    ASSERT_FALSE(sourceWindow.empty()) << "no drag source window";
-    const auto from = geometryOf(sourceWindow);
-    const auto to = geometryOf(editorWindow_);
-    ASSERT_TRUE(from && to);
-    screenshot("drag-source-shown");
-
-    // Pressed in the middle of the source, then moved in steps onto the list in the lower part
-    // of the editor.
-    const int startX = from->centreX(), startY = from->top + from->height / 2;
-    const int endX = to->centreX(), endY = to->top + to->height * 2 / 3;
-    std::vector<std::string> gesture{
-        "mousemove", std::to_string(startX), std::to_string(startY), "sleep", "0.2", "mousedown",
-        "1"};
-    constexpr int Steps = 20;
-    for (int step = 1; step <= Steps; ++step) {
-        gesture.insert(gesture.end(), {"sleep", "0.03", "mousemove",
-                                       std::to_string(startX + (endX - startX) * step / Steps),
-                                       std::to_string(startY + (endY - startY) * step / Steps)});
-    }
-    ASSERT_TRUE(xdotool(gesture));
-    // The button goes up once the editor has answered that it takes the files; small moves on
-    // the spot make the source ask again while the answer is late.
-    std::string answer;
-    const auto deadline = Clock::now() + 10s;
-    for (int wiggle = 0; answer != "over: copy" && Clock::now() < deadline; ++wiggle) {
-        if (auto line = source.readLine(300ms)) {
-            answer = *line;
-        } else {
-            xdotool({"mousemove", std::to_string(endX + wiggle % 2), std::to_string(endY)});
-        }
-    }
-    screenshot("dragged-over-list");
-    const bool released = xdotool({"mouseup", "1"}).has_value();
-    ASSERT_EQ(answer, "over: copy") << "the editor did not take the drag";
-    ASSERT_TRUE(released);
-    EXPECT_EQ(source.readLine(10s), "drop: copy");
-    screenshot("dropped");
+    ASSERT_NO_FATAL_FAILURE(dragOntoTheList({first, second, "/tmp"}));
 
     ASSERT_NO_FATAL_FAILURE(saveAndClose(script));
     EXPECT_EQ(readFile(script), "Tasklane 3.0\r\n"
@@ -606,6 +617,26 @@ TEST_F(EditorE2eDrop, FilesDraggedOntoTheListBecomeTickedRunItemsAtTheEnd) {
                                     temp_.path() + "/nested/deeper/tool.sh\r\n" + temp_.path() +
                                     "/nested/deeper\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\n"
                                     "/tmp\r\n/\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\n")
+        << editorOutput();
+}
+
+// A name that is not UTF-8 is taken with its bytes on disk; a name with a line end is not added,
+// and the status bar says why. The saved script holds exactly the rows the list shows.
+TEST_F(EditorE2eDrop, NamesKeepTheirBytesAndNamesWithLineEndsAreRefused) {
+    const std::string script = temp_ / "bytes.tln";
+    writeFile(script, "Tasklane 3.0\r\n/usr/bin/true\r\n\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\n");
+    const std::string latin1 = temp_ / "bad\xFF.bin";
+    const std::string lineEnd = temp_ / "nl\nname.sh";
+    const std::string smuggled = temp_ / "report\r\n\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\nMakeDir %X%";
+    for (const std::string& name : {latin1, lineEnd}) {
+        writeFile(name, "#!/bin/sh\n");
+    }
+    ASSERT_NO_FATAL_FAILURE(startEditor(script));
+    ASSERT_NO_FATAL_FAILURE(dragOntoTheList({lineEnd, latin1, smuggled}));
+    ASSERT_NO_FATAL_FAILURE(saveAndClose(script));
+    EXPECT_EQ(readFile(script),
+              "Tasklane 3.0\r\n/usr/bin/true\r\n\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\n" + latin1 +
+                  "\r\n" + temp_.path() + "\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\n")
         << editorOutput();
 }
 

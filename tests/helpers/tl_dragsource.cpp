@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QList<QUrl> urls;
     for (int i = 1; i < argc; ++i) {
-        urls.append(QUrl::fromLocalFile(QFile::decodeName(argv[i])));
+        // As a file manager offers a name: its bytes on disk, percent-encoded, whatever they are.
+        urls.append(QUrl::fromEncoded("file://" + QByteArray(argv[i]).toPercentEncoding("/")));
     }
     DragSource window(urls);
     window.show();

@@ -6,8 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -147,6 +153,146 @@ TEST_F(ReplaceFile, SomeoneElsesFileIsNotReplacedThroughAWritableFolder) {
               0);
     EXPECT_EQ(readFile(target), "root's");
     EXPECT_THAT(entriesOf(dir.path()), ElementsAre("f"));
+}
+
+// The user and group an ordinary user's files get here ("nobody" and its group).
+struct Account {
+    uid_t uid;
+    gid_t gid;
+};
+Account nobody() {
+    const passwd* entry = ::getpwnam("nobody");
+    return entry != nullptr ? Account{entry->pw_uid, entry->pw_gid} : Account{65534, 65534};
+}
+
+struct stat statusOf(const std::string& path) {
+    struct stat st {};
+    ::lstat(path.c_str(), &st);
+    return st;
+}
+
+TEST_F(ReplaceFile, RootKeepsTheOwnerAndGroupOfTheFileItReplaces) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give a file to another user";
+    }
+    const Account user = nobody();
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    writeFile(dir / "owned.tln", "old");
+    ASSERT_EQ(::chown((dir / "owned.tln").c_str(), user.uid, user.gid), 0);
+    ASSERT_EQ(::chmod((dir / "owned.tln").c_str(), 0600), 0);
+    ASSERT_EQ(platform::replaceFileAtomically(dir / "owned.tln", "new"), 0);
+    const struct stat st = statusOf(dir / "owned.tln");
+    EXPECT_EQ(st.st_uid, user.uid);
+    EXPECT_EQ(st.st_gid, user.gid);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(readFile(dir / "owned.tln"), "new");
+    // Its owner can still read it.
+    const std::string path = dir / "owned.tln";
+    EXPECT_EQ(runAsOrdinaryUser([&] { return readFile(path) == "new" ? 0 : 1; }), 0);
+}
+
+// An ordinary user who may write another user's file through its group keeps the group; the file
+// becomes theirs, as only root may give files away, and no bit grants more than before.
+TEST_F(ReplaceFile, AnOrdinaryUserKeepsTheGroupOfASharedFile) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs a file of another user that the ordinary user may write";
+    }
+    const Account user = nobody();
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    writeFile(dir / "shared.tln", "old");
+    ASSERT_EQ(::chown((dir / "shared.tln").c_str(), 0, user.gid), 0);
+    ASSERT_EQ(::chmod((dir / "shared.tln").c_str(), 0664), 0);
+    const std::string path = dir / "shared.tln";
+    EXPECT_EQ(runAsOrdinaryUser([&] { return platform::replaceFileAtomically(path, "new"); }), 0);
+    const struct stat st = statusOf(path);
+    EXPECT_EQ(st.st_uid, user.uid);
+    EXPECT_EQ(st.st_gid, user.gid);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(readFile(path), "new");
+    EXPECT_THAT(entriesOf(dir.path()), ElementsAre("shared.tln"));
+}
+
+// A save replaces the file's name with a new file: other hard links keep the old content.
+TEST_F(ReplaceFile, OtherHardLinksKeepTheOldContent) {
+    writeFile(dir / "job.tln", "old");
+    fs::create_hard_link(dir / "job.tln", dir / "link.tln");
+    ASSERT_EQ(platform::replaceFileAtomically(dir / "job.tln", "new"), 0);
+    EXPECT_EQ(readFile(dir / "job.tln"), "new");
+    EXPECT_EQ(readFile(dir / "link.tln"), "old");
+    EXPECT_EQ(fs::hard_link_count(dir / "job.tln"), 1u);
+}
+
+// Holds a lock on a file in a child process, as a save in progress holds one on its temporary
+// file, until the object goes.
+class LockHolder {
+  public:
+    explicit LockHolder(const std::string& path) {
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(release_) != 0) {
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(release_[1]); // so the parent's close is the end of the pipe
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            char c = ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+            (void)!::write(ready[1], &c, 1);
+            (void)!::read(release_[0], &c, 1);
+            ::_exit(0);
+        }
+        char c = 0;
+        locked_ = ::read(ready[0], &c, 1) == 1 && c == 'y';
+        ::close(ready[0]);
+        ::close(ready[1]);
+    }
+    ~LockHolder() {
+        ::close(release_[1]);
+        ::close(release_[0]);
+        if (pid_ > 0) {
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+    bool locked() const { return locked_; }
+
+  private:
+    int release_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool locked_ = false;
+};
+
+// A save killed during its flush leaves its hidden temporary file; the next successful save of
+// the same file removes it, and only it: not a save of that file still in progress, not other
+// files' leftovers, not names that merely look alike.
+TEST_F(ReplaceFile, RemovesWhatKilledSavesOfTheSameFileLeft) {
+    writeFile(dir / "job.tln", "old");
+    writeFile(dir / ".job.tln.a1B2c3", "Tasklane 3.0\r\nhalf a scr");
+    writeFile(dir / ".job.tln.Zz9Yy8", "");
+    writeFile(dir / ".job.tln.inUse1", "a save in progress");
+    writeFile(dir / ".other.tln.a1B2c3", "another script's");
+    writeFile(dir / ".job.tln.a1B2c", "five");
+    writeFile(dir / ".job.tln.a1B2c3d", "seven");
+    writeFile(dir / ".job.tln.a1-2c3", "not a letter");
+    fs::create_directory(dir / ".job.tln.folder");
+    fs::create_symlink("job.tln", dir / ".job.tln.link00");
+    const LockHolder inProgress(dir / ".job.tln.inUse1");
+    ASSERT_TRUE(inProgress.locked());
+    ASSERT_EQ(platform::replaceFileAtomically(dir / "job.tln", "new"), 0);
+    EXPECT_EQ(readFile(dir / "job.tln"), "new");
+    EXPECT_THAT(entriesOf(dir.path()),
+                ElementsAre(".job.tln.a1-2c3", ".job.tln.a1B2c", ".job.tln.a1B2c3d",
+                            ".job.tln.folder", ".job.tln.inUse1", ".job.tln.link00",
+                            ".other.tln.a1B2c3", "job.tln"));
+}
+
+// A save that fails leaves everything as it was, leftovers included.
+TEST_F(ReplaceFile, AFailedSaveRemovesNothing) {
+    writeFile(dir / "job.tln", "old");
+    ASSERT_EQ(::chmod((dir / "job.tln").c_str(), 0444), 0);
+    writeFile(dir / ".job.tln.a1B2c3", "half");
+    EXPECT_EQ(platform::replaceFileAtomically(dir / "job.tln", "new"), EACCES);
+    EXPECT_THAT(entriesOf(dir.path()), ElementsAre(".job.tln.a1B2c3", "job.tln"));
 }
 
 } // namespace

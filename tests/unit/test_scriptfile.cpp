@@ -399,3 +399,126 @@ TEST_F(ScriptDocument, FailedSaveLeavesTheOldScriptWholeForAnOrdinaryUser) {
     EXPECT_EQ(readFile(path), before);
     EXPECT_EQ(std::filesystem::directory_iterator(dir.path())->path().filename(), "job.tln");
 }
+
+// ---- line ends inside fields ---------------------------------------------------------------
+
+// A field with a line end, and where: each field of an item in turn, CR or LF.
+struct LineEndCase {
+    const char* name;
+    BatchField field;
+    std::string value;
+};
+
+void PrintTo(const LineEndCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// A name that, written raw, would end the item early and start a hidden "MakeDir" item.
+const std::string SmuggledItem = "report\r\n\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\nMakeDir %X%";
+
+const auto LineEndCases = testing::Values(
+    LineEndCase{"FilenameLf", BatchField::Filename, "nl\nname.sh"},
+    LineEndCase{"FilenameSmuggledItem", BatchField::Filename, SmuggledItem},
+    LineEndCase{"WorkingDirCr", BatchField::WorkingDir, "/tmp\r"},
+    LineEndCase{"ParameterCrLf", BatchField::Parameter, "PASTE1\nPASTE2\r\nPASTE3"},
+    LineEndCase{"CommandLf", BatchField::Command, "Copy\n"},
+    LineEndCase{"PriorityLf", BatchField::Priority, "Normal\n"},
+    LineEndCase{"MaxCr", BatchField::Max, "\rX"}, LineEndCase{"MinLf", BatchField::Min, "\n"},
+    LineEndCase{"DelayCrLf", BatchField::Delay, "0\r\n5"},
+    LineEndCase{"WaitLf", BatchField::Wait, "X\n"});
+
+TBatchItem itemWith(BatchField field, const std::string& value) {
+    TBatchItem item = makeItem({.command = "Copy", .filename = "/tmp/a", .parameter = "/tmp/b"});
+    fieldOf(item, field) = value;
+    return item;
+}
+
+class WriterLineEnd : public testing::TestWithParam<LineEndCase> {
+  protected:
+    TempDir dir;
+};
+
+// The save fails as any failed save does, and the script on disk stays whole.
+TEST_P(WriterLineEnd, RefusesTheBatchAndKeepsTheOldFile) {
+    const std::string path = dir / "kept.tln";
+    const std::string before = scriptTextOf({{.command = "MakeDir", .filename = "/tmp/keep"}});
+    writeFile(path, before);
+    const TBatch batch = {makeItem({.filename = "first"}),
+                          itemWith(GetParam().field, GetParam().value)};
+    EXPECT_EQ(writeScriptFile(path, batch), EINVAL);
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"kept.tln"});
+    EXPECT_EQ(writeScriptFile(dir / "new.tln", batch), EINVAL);
+    EXPECT_FALSE(std::filesystem::exists(dir / "new.tln"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, WriterLineEnd, LineEndCases,
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// Records every change a batch announces.
+class ChangeLog : public BatchObserver {
+  public:
+    void batchAboutToChange(const BatchChange&) override { ++announced; }
+    void batchChanged(const BatchChange&) override { ++done; }
+    int announced = 0;
+    int done = 0;
+};
+
+class DocumentLineEnd : public testing::TestWithParam<LineEndCase> {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(batch.replaceAll({makeItem({.command = "Copy", .filename = "/tmp/a"})}));
+        batch.addObserver(&log);
+    }
+    void TearDown() override { batch.removeObserver(&log); }
+    void expectUnchanged() {
+        EXPECT_EQ(batch.items(), TBatch{makeItem({.command = "Copy", .filename = "/tmp/a"})});
+        EXPECT_EQ(log.announced, 0);
+        EXPECT_EQ(log.done, 0);
+    }
+
+    BatchDocument batch;
+    ChangeLog log;
+};
+
+// Every way of putting text into a field refuses the line end, tells no observer and changes
+// nothing, so no edit can make a batch the script file cannot hold.
+TEST_P(DocumentLineEnd, EveryOperationThatSetsAFieldRefusesIt) {
+    const TBatchItem item = itemWith(GetParam().field, GetParam().value);
+    EXPECT_FALSE(batch.setField(0, GetParam().field, GetParam().value));
+    expectUnchanged();
+    EXPECT_FALSE(batch.append(item));
+    expectUnchanged();
+    EXPECT_FALSE(batch.insert(0, item));
+    expectUnchanged();
+    EXPECT_FALSE(batch.replaceAll({makeItem({.filename = "fine"}), item}));
+    expectUnchanged();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, DocumentLineEnd, LineEndCases,
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(DocumentFields, TextWithoutLineEndsIsTakenAsItStands) {
+    BatchDocument batch;
+    ASSERT_TRUE(batch.append(makeItem({.filename = "a"})));
+    EXPECT_TRUE(batch.setField(0, BatchField::Filename, "tab\there \x01 caf\xE9"));
+    EXPECT_EQ(batch.at(0).Filename, "tab\there \x01 caf\xE9");
+}
+
+TEST_F(ScriptDocument, SavingKeepsTheScriptsOwnerGroupAndMode) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give a file to another user";
+    }
+    const std::string path = dir / "owned.tln";
+    writeFile(path, scriptTextOf({{.filename = "old"}}));
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    batch.CurrentFile = path;
+    ASSERT_TRUE(batch.SaveBatchFile());
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(readFile(path), scriptTextOf({{.filename = "previous"}}));
+}

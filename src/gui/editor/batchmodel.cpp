@@ -1,5 +1,7 @@
 #include "gui/editor/batchmodel.h"
 
+#include "gui/textbytes.h"
+
 #include <QMimeData>
 
 #include <array>
@@ -38,7 +40,7 @@ QVariant BatchModel::data(const QModelIndex& index, int role) const {
     }
     const TBatchItem& item = document_.at(static_cast<std::size_t>(index.row()));
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
-        return QString::fromUtf8(fieldOf(item, static_cast<BatchField>(index.column())));
+        return qtText(fieldOf(item, static_cast<BatchField>(index.column())));
     }
     if (role == Qt::CheckStateRole && index.column() == 0) {
         return item.Enabled ? Qt::Checked : Qt::Unchecked;

@@ -13,6 +13,7 @@
 #include "gui/editor/weblinks.h"
 #include "gui/filedialogs.h"
 #include "gui/okform.h"
+#include "gui/textbytes.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -64,11 +65,11 @@ enum CommandIndex { RunIndex = 0, DelTreeIndex = 5, EndProcessIndex = 6, KillPro
 enum RunModeIndex { NormalMode = 0, MaximizedMode = 1, MinimizedMode = 2 };
 
 QString qt(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return qtText(text);
 }
 
 std::string bytes(const QString& text) {
-    return text.toStdString();
+    return textBytes(text);
 }
 
 // The entry whose text equals `text`, ASCII letter case ignored; -1 when none does.
@@ -137,11 +138,13 @@ QFont panelFont(QFont font, QCheckBox* wait) {
     return font;
 }
 
-// A path as it arrives in a drop: local files as their bytes on disk, anything else as the
-// address itself.
+// A path as it arrives in a drop: local files as their bytes on disk, taken from the address's
+// encoded bytes (a decoded name would have lost every byte that is not UTF-8), anything else as
+// the address itself.
 std::string droppedPath(const QUrl& url) {
     if (url.isLocalFile()) {
-        const QByteArray name = QFile::encodeName(url.toLocalFile());
+        const QByteArray name =
+            QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
         return std::string(name.constData(), static_cast<std::size_t>(name.size()));
     }
     return bytes(url.toString());
@@ -714,19 +717,42 @@ void Tf1::writeField(BatchField field, const QString& text, Entry entry) {
     const auto at = static_cast<std::size_t>(row);
     const QString name = BatchModel::fieldTitle(field);
     const auto step = entry == Entry::Typed ? undo_->typing(name, at, field) : undo_->step(name);
-    document_.setField(at, field, bytes(text));
-    markModified(true);
+    if (document_.setField(at, field, bytes(text))) {
+        markModified(true);
+    }
+}
+
+// A script keeps each field on one line, so pasted lines become one: each line end turns into a
+// blank in the field itself, whose next change then writes the joined text into the row.
+bool Tf1::joinedPastedLines(QLineEdit* field) {
+    const std::string text = bytes(field->text());
+    if (!hasLineEnd(text)) {
+        return false;
+    }
+    const int cursor = field->cursorPosition();
+    field->setText(qt(blankLineEnds(text)));
+    field->setCursorPosition(std::min(cursor, static_cast<int>(field->text().size())));
+    return true;
 }
 
 void Tf1::edit_filenameChange() {
+    if (joinedPastedLines(edit_filename)) {
+        return;
+    }
     writeField(BatchField::Filename, edit_filename->text(), Entry::Typed);
 }
 
 void Tf1::edit_workingdirChange() {
+    if (joinedPastedLines(edit_workingdir)) {
+        return;
+    }
     writeField(BatchField::WorkingDir, edit_workingdir->text(), Entry::Typed);
 }
 
 void Tf1::edit_parameterChange() {
+    if (joinedPastedLines(edit_parameter)) {
+        return;
+    }
     writeField(BatchField::Parameter, edit_parameter->text(), Entry::Typed);
 }
 
@@ -1047,6 +1073,7 @@ void Tf1::l1DragDrop(const QPoint& pos) {
 void Tf1::drop1Drop(const QList<QUrl>& urls) {
     const auto step = undo_->step("Drop");
     int added = 0;
+    int refused = 0;
     for (const QUrl& url : urls) {
         TBatchItem item;
         item.Command = "Run";
@@ -1055,8 +1082,18 @@ void Tf1::drop1Drop(const QList<QUrl>& urls) {
         item.Priority = "Normal";
         item.Delay = "0";
         item.Enabled = true;
-        document_.append(std::move(item));
-        ++added;
+        // The batch refuses a name with a line end: a script could not keep it.
+        if (document_.append(std::move(item))) {
+            ++added;
+        } else {
+            ++refused;
+        }
+    }
+    if (refused > 0) {
+        s1->showMessage(
+            QString("%1 dropped file(s) not added: a name with a line end cannot be kept in a "
+                    "script")
+                .arg(refused));
     }
     if (added == 0) {
         return;
@@ -1250,6 +1287,11 @@ void Tf1::f1FileHistorySelect(const std::string& path) {
 }
 
 void Tf1::mu_AddFile(const std::string& path) {
+    // The settings file keeps one path a line: a path with a line end would stop it from
+    // storing any recent file.
+    if (hasLineEnd(path)) {
+        return;
+    }
     QList<QAction*> entries = file_recentfiles->actions();
     while (entries.size() >= MaximumRecentFiles) {
         delete entries.takeLast();

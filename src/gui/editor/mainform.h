@@ -167,6 +167,7 @@ class Tf1 final : public QMainWindow, private BatchObserver {
     // Typing into a text field is one step of the history until another field or row is chosen.
     enum class Entry { Chosen, Typed };
     void writeField(BatchField field, const QString& text, Entry entry = Entry::Chosen);
+    bool joinedPastedLines(QLineEdit* field);
     void edit_filenameChange();
     void edit_workingdirChange();
     void edit_parameterChange();

@@ -1,6 +1,7 @@
 #include "platform/filecopy.h"
 
 #include "platform/posix/filecopy_posix.h"
+#include "platform/posix/ownership_posix.h"
 #include "platform/posix/unique_fd.h"
 
 #include <algorithm>
@@ -353,24 +354,6 @@ std::string linkTarget(int folderFd, const std::string& name) {
     return result;
 }
 
-// Gives the finished replacement the owner, group and permission bits of the file it replaces,
-// as writing into that file would have kept them. Where this process may not give the file
-// away, the bits that would now grant another owner or group access are left out; a file
-// system that keeps no owners or modes leaves the private mode of the temporary file.
-void takeOverOwnerAndMode(int fd, const struct stat& created, const struct stat& old) {
-    mode_t mode = old.st_mode & 07777;
-    if (created.st_uid != old.st_uid || created.st_gid != old.st_gid) {
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-            mode &= ~S_ISUID; // never a set-user-ID file of another owner
-            if (created.st_gid != old.st_gid &&
-                ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-                mode &= ~(S_ISGID | S_IRWXG);
-            }
-        }
-    }
-    ::fchmod(fd, mode);
-}
-
 // Writes the open source into a temporary file of the target folder, which then takes the
 // target's name: a new name is linked, an existing target (`old`, else null) is replaced by a
 // rename. A new file gets the source's permission bits less the umask; a replacement is
@@ -389,7 +372,7 @@ FileCopyResult writeTarget(int in, const struct stat& source, int folderFd, cons
                                 ? copyData(in, source, out.get(), created.st_dev)
                                 : FileCopyResult::WriteFailed;
     if (result == FileCopyResult::Copied && targetExists) {
-        takeOverOwnerAndMode(out.get(), created, *old);
+        detail::takeOverOwnerAndMode(out.get(), created, *old);
     }
     bool linked = false;
     if (result == FileCopyResult::Copied && temporary.empty()) {

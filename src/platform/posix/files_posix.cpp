@@ -1,14 +1,17 @@
 #include "platform/filereader.h"
 #include "platform/files.h"
 
+#include "platform/posix/ownership_posix.h"
 #include "platform/posix/unique_fd.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -87,6 +90,84 @@ static bool writeAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
+// The hidden temporary name a save of `target` writes into: "." and the file's name (shortened,
+// so that a target name near the length limit still saves), then "." and six characters that
+// mkostemp fills in.
+struct TemporaryName {
+    std::string folder; // with its trailing "/", or empty for the current folder
+    std::string stem;   // "." + name + "."
+    std::string pattern() const { return folder + stem + "XXXXXX"; }
+};
+
+static TemporaryName temporaryNameOf(const std::string& target) {
+    const auto slash = target.find_last_of('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string name =
+        (slash == std::string::npos ? target : target.substr(slash + 1)).substr(0, 200);
+    return {folder, "." + name + "."};
+}
+
+static bool isTemporaryOf(const std::string& entry, const std::string& stem) {
+    constexpr std::size_t Filled = 6;
+    return entry.size() == stem.size() + Filled && entry.compare(0, stem.size(), stem) == 0 &&
+           std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(stem.size()), entry.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// A save holds a lock on its temporary file until the file has its name, so a save in progress
+// is told apart from one that was killed: only the killed one's lock is free.
+static UniqueFd lockTemporary(const std::string& temporary) {
+    UniqueFd lock(::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (lock.valid()) {
+        ::flock(lock.get(), LOCK_EX);
+    }
+    return lock;
+}
+
+// Removes the temporary files that saves of the same file left when they were killed: regular
+// files of this process's user or any user, named as a save names them, that no save holds.
+static void removeStaleTemporaries(const TemporaryName& name) {
+    Directory folder = Directory::open(name.folder.empty() ? "." : name.folder);
+    std::vector<DirEntry> entries;
+    if (!folder.isOpen() || !folder.entries(entries)) {
+        return;
+    }
+    for (const DirEntry& entry : entries) {
+        if (entry.type != EntryType::File || !isTemporaryOf(entry.name, name.stem)) {
+            continue;
+        }
+        UniqueFd stale(::openat(folder.fd(), entry.name.c_str(),
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st {};
+        if (stale.valid() && ::fstat(stale.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::flock(stale.get(), LOCK_EX | LOCK_NB) == 0) {
+            ::unlinkat(folder.fd(), entry.name.c_str(), 0);
+        }
+    }
+}
+
+// The permission bits of a new file.
+static mode_t newFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// Gives the written temporary file the owner, group and mode it must have once it is renamed:
+// those of the file it replaces (`old`, else null), or the usual ones of a new file.
+static bool settleOwnerAndMode(int fd, const struct stat* old) {
+    if (old == nullptr) {
+        return ::fchmod(fd, newFileMode()) == 0;
+    }
+    struct stat created {};
+    if (::fstat(fd, &created) != 0) {
+        return false;
+    }
+    detail::takeOverOwnerAndMode(fd, created, *old);
+    return true;
+}
+
 int replaceFileAtomically(const std::string& path, const std::string& contents) {
     if (path.empty() || path.back() == '/') {
         return EINVAL;
@@ -103,8 +184,8 @@ int replaceFileAtomically(const std::string& path, const std::string& contents) 
     // must neither bypass the read-only attribute (the owner's write permission, also for root)
     // nor turn a device or pipe into a plain file.
     struct stat old {};
-    mode_t mode = 0;
-    if (::stat(target.c_str(), &old) == 0) {
+    const bool replacing = ::stat(target.c_str(), &old) == 0;
+    if (replacing) {
         if (S_ISDIR(old.st_mode)) {
             return EISDIR;
         }
@@ -114,26 +195,17 @@ int replaceFileAtomically(const std::string& path, const std::string& contents) 
         if ((old.st_mode & S_IWUSR) == 0 || ::access(target.c_str(), W_OK) != 0) {
             return EACCES;
         }
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
     }
-    const auto slash = target.find_last_of('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    // The temporary name is shortened so that a target name near the length limit still saves.
-    const std::string name =
-        (slash == std::string::npos ? target : target.substr(slash + 1)).substr(0, 200);
-    std::string temporary = folder + "." + name + ".XXXXXX";
+    const TemporaryName name = temporaryNameOf(target);
+    std::string temporary = name.pattern();
     UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!fd.valid()) {
         return errno;
     }
+    const UniqueFd lock = lockTemporary(temporary);
     int error = 0;
-    if (::fchmod(fd.get(), mode) != 0 || !writeAll(fd.get(), contents.data(), contents.size()) ||
-        ::fsync(fd.get()) != 0) {
+    if (!writeAll(fd.get(), contents.data(), contents.size()) ||
+        !settleOwnerAndMode(fd.get(), replacing ? &old : nullptr) || ::fsync(fd.get()) != 0) {
         error = errno;
     }
     if (::close(fd.release()) != 0 && error == 0) {
@@ -144,8 +216,10 @@ int replaceFileAtomically(const std::string& path, const std::string& contents) 
     }
     if (error != 0) {
         ::unlink(temporary.c_str());
+        return error;
     }
-    return error;
+    removeStaleTemporaries(name);
+    return 0;
 }
 
 // ---- Directory -------------------------------------------------------------------------
