@@ -266,33 +266,36 @@ class LockHolder {
 // the same file removes it, and only it: not a save of that file still in progress, not other
 // files' leftovers, not names that merely look alike.
 TEST_F(ReplaceFile, RemovesWhatKilledSavesOfTheSameFileLeft) {
+    const std::string save = ".job.tln.tasklane-save-";
     writeFile(dir / "job.tln", "old");
-    writeFile(dir / ".job.tln.a1B2c3", "Tasklane 3.0\r\nhalf a scr");
-    writeFile(dir / ".job.tln.Zz9Yy8", "");
-    writeFile(dir / ".job.tln.inUse1", "a save in progress");
-    writeFile(dir / ".other.tln.a1B2c3", "another script's");
-    writeFile(dir / ".job.tln.a1B2c", "five");
-    writeFile(dir / ".job.tln.a1B2c3d", "seven");
-    writeFile(dir / ".job.tln.a1-2c3", "not a letter");
-    fs::create_directory(dir / ".job.tln.folder");
-    fs::create_symlink("job.tln", dir / ".job.tln.link00");
-    const LockHolder inProgress(dir / ".job.tln.inUse1");
+    writeFile(dir / (save + "a1B2c3"), "Tasklane 3.0\r\nhalf a scr");
+    writeFile(dir / (save + "Zz9Yy8"), "");
+    writeFile(dir / (save + "inUse1"), "a save in progress");
+    writeFile(dir / ".other.tln.tasklane-save-a1B2c3", "another script's");
+    writeFile(dir / (save + "a1B2c"), "five");
+    writeFile(dir / (save + "a1B2c3d"), "seven");
+    writeFile(dir / (save + "a1-2c3"), "not a letter");
+    writeFile(dir / ".job.tln.backup", "the user's own copy");
+    writeFile(dir / ".job.tln.a1B2c3", "the user's own, too");
+    fs::create_directory(dir / (save + "folder"));
+    fs::create_symlink("job.tln", dir / (save + "link00"));
+    const LockHolder inProgress(dir / (save + "inUse1"));
     ASSERT_TRUE(inProgress.locked());
     ASSERT_EQ(platform::replaceFileAtomically(dir / "job.tln", "new"), 0);
     EXPECT_EQ(readFile(dir / "job.tln"), "new");
     EXPECT_THAT(entriesOf(dir.path()),
-                ElementsAre(".job.tln.a1-2c3", ".job.tln.a1B2c", ".job.tln.a1B2c3d",
-                            ".job.tln.folder", ".job.tln.inUse1", ".job.tln.link00",
-                            ".other.tln.a1B2c3", "job.tln"));
+                ElementsAre(".job.tln.a1B2c3", ".job.tln.backup", save + "a1-2c3", save + "a1B2c",
+                            save + "a1B2c3d", save + "folder", save + "inUse1", save + "link00",
+                            ".other.tln.tasklane-save-a1B2c3", "job.tln"));
 }
 
 // A save that fails leaves everything as it was, leftovers included.
 TEST_F(ReplaceFile, AFailedSaveRemovesNothing) {
     writeFile(dir / "job.tln", "old");
     ASSERT_EQ(::chmod((dir / "job.tln").c_str(), 0444), 0);
-    writeFile(dir / ".job.tln.a1B2c3", "half");
+    writeFile(dir / ".job.tln.tasklane-save-a1B2c3", "half");
     EXPECT_EQ(platform::replaceFileAtomically(dir / "job.tln", "new"), EACCES);
-    EXPECT_THAT(entriesOf(dir.path()), ElementsAre(".job.tln.a1B2c3", "job.tln"));
+    EXPECT_THAT(entriesOf(dir.path()), ElementsAre(".job.tln.tasklane-save-a1B2c3", "job.tln"));
 }
 
 } // namespace

@@ -91,11 +91,12 @@ static bool writeAll(int fd, const char* data, std::size_t size) {
 }
 
 // The hidden temporary name a save of `target` writes into: "." and the file's name (shortened,
-// so that a target name near the length limit still saves), then "." and six characters that
-// mkostemp fills in.
+// so that a target name near the length limit still saves), then ".tasklane-save-" and six
+// characters that mkostemp fills in. The marker keeps a user's own hidden files beside the
+// script (".job.tln.backup") from ever being taken for a killed save's leftovers.
 struct TemporaryName {
     std::string folder; // with its trailing "/", or empty for the current folder
-    std::string stem;   // "." + name + "."
+    std::string stem;   // "." + name + ".tasklane-save-"
     std::string pattern() const { return folder + stem + "XXXXXX"; }
 };
 
@@ -105,7 +106,7 @@ static TemporaryName temporaryNameOf(const std::string& target) {
         slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string name =
         (slash == std::string::npos ? target : target.substr(slash + 1)).substr(0, 200);
-    return {folder, "." + name + "."};
+    return {folder, "." + name + ".tasklane-save-"};
 }
 
 static bool isTemporaryOf(const std::string& entry, const std::string& stem) {
