@@ -20,6 +20,13 @@
 
 namespace {
 
+// A failure's status line; a stop has a line of its own, written by the runner.
+void addFailureStatus(const std::string& text) {
+    if (!StopRequested) {
+        AddStatus(text);
+    }
+}
+
 bool runProgram(const std::string& fileName, const std::string& workingDir,
                 const std::string& parameter, const std::string& priority, bool max, bool min,
                 bool wait) {
@@ -56,7 +63,7 @@ bool renameFile(const std::string& fileName, const std::string& parameter) {
 bool makeDirectory(const std::string& fileName) {
     AddStatus("Creating Directory " + fileName + "...");
     if (!MakeDir(fileName)) {
-        AddStatus("MakeDir error!");
+        addFailureStatus("MakeDir error!");
         return false;
     }
     return true;
@@ -80,7 +87,7 @@ bool deleteTree(const std::string& fileName) {
         return false;
     }
     if (!DeleteFolderTree(RemoveBackslash(fileName))) {
-        AddStatus("Delete Error - at least one file could not be deleted!");
+        addFailureStatus("Delete Error - at least one file could not be deleted!");
         return false;
     }
     return true;
@@ -218,6 +225,7 @@ RunOutcome runRows(const RunRows& source, bool fromScript) {
     try {
         const std::size_t rows = source.size();
         StopRequested = false;
+        platform::setRunUnderWay(true);
         if (!prepareProgressWindow(static_cast<int>(rows))) {
             return RunOutcome::ItemFailed;
         }
@@ -249,10 +257,16 @@ RunOutcome runRows(const RunRows& source, bool fromScript) {
                                         ExpandPlaceholders(current.Parameter), current.Priority,
                                         isFlagSet(current.Max), isFlagSet(current.Min),
                                         isFlagSet(current.Wait));
+            success = success && ok;
+            if (StopRequested) {
+                // The item saw the stop inside its work: it counts as failed, and nothing after
+                // it runs.
+                AddStatus("Stopped by the user");
+                success = false;
+            }
             if (ProgressForm != nullptr) {
                 ProgressForm->itemFinished();
             }
-            success = success && ok;
             if (StopRequested) {
                 break;
             }
@@ -309,13 +323,24 @@ bool ExecuteItem(const std::string& Command, std::string FileName, std::string W
     return false;
 }
 
+namespace {
+
+// A SIGTERM during the run stopped it; now that nothing is left half done, it ends the program.
+RunOutcome endRun(RunOutcome outcome) {
+    platform::setRunUnderWay(false);
+    platform::endIfTerminated();
+    return outcome;
+}
+
+} // namespace
+
 RunOutcome Execute(BatchDocument& batch, const std::string& ScriptPath) {
     if (ScriptPath.empty()) {
-        return runRows(DocumentRows(batch), false);
+        return endRun(runRows(DocumentRows(batch), false));
     }
     ScriptRun script;
     if (!reportScriptLoad(readScriptFileForRun(ScriptPath, script))) {
         return RunOutcome::NotLoaded;
     }
-    return runRows(ScriptRows(script), true);
+    return endRun(runRows(ScriptRows(script), true));
 }
