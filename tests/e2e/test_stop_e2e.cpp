@@ -109,7 +109,10 @@ TEST_P(StopBySignal, StopsInsideTheCopyAndRunsNothingAfter) {
     std::set<std::string> reported;
     const std::string prefix = work / "src/";
     const std::string suffix = " ... copied.";
-    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+    // Every line between the first and the stop line names a copied file; a run that ignored the
+    // stop ends on one, which counts too.
+    const std::size_t end = lines.back() == "Stopped by the user" ? lines.size() - 1 : lines.size();
+    for (std::size_t i = 1; i < end; ++i) {
         const std::string& line = lines[i];
         ASSERT_TRUE(line.starts_with(prefix) && line.ends_with(suffix)) << line;
         reported.insert(line.substr(prefix.size(), line.size() - prefix.size() - suffix.size()));
