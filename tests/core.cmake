@@ -14,4 +14,5 @@ tasklane_test(tasklane_commandline_tests SOURCES
   e2e/test_commandline.cpp
   e2e/test_helpoptions.cpp
   e2e/test_statuslines.cpp
+  e2e/test_stop_e2e.cpp
 )

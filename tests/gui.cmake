@@ -25,7 +25,8 @@ target_compile_definitions(tasklane_gui_tests PRIVATE
 find_package(X11 REQUIRED)
 tasklane_test(tasklane_gui_e2e_tests SOURCES gui/test_executedisplay.cpp process/xserver.cpp LIBS X11::X11)
 target_compile_definitions(tasklane_gui_e2e_tests PRIVATE
-  TASKLANE_WINDOWS_MODULE="$<TARGET_FILE:tasklane-windows>")
+  TASKLANE_WINDOWS_MODULE="$<TARGET_FILE:tasklane-windows>"
+  TASKLANE_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 add_dependencies(tasklane_gui_e2e_tests tasklane-windows)
 
 # The editor driven like a user on an X server with a window manager: keys, a drag from another

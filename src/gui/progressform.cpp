@@ -7,6 +7,7 @@
 #include "gui/pmgauge.h"
 #include "settings/config.h"
 
+#include <QCloseEvent>
 #include <QFrame>
 #include <QMouseEvent>
 #include <QPainter>
@@ -158,6 +159,15 @@ void TProgressForm::FormShow() {
 void TProgressForm::placeInWorkArea() {
     const TRect area = GetWorkArea();
     move((area.Right - width()) / 2, (area.Bottom - height()) / 2);
+}
+
+// Closed by the user through the window manager (its close box or Alt+F4): a stop, as the stop
+// button. The runner's own close at the end of a run is not spontaneous and stops nothing.
+void TProgressForm::closeEvent(QCloseEvent* event) {
+    if (event->spontaneous()) {
+        StopRequested = true;
+    }
+    QWidget::closeEvent(event);
 }
 
 void TProgressForm::ToolbarButton971Click() {

@@ -27,8 +27,15 @@ void writeStdoutLines(std::string_view lines);
 // Writes the lines held back by writeStdoutLines.
 void flushStdout();
 
-// The first Ctrl+C (SIGINT) sets *flag; a second one ends the process.
+// The first Ctrl+C (SIGINT) sets *flag; a second one ends the process. SIGTERM ends the process,
+// after a run under way has stopped (see setRunUnderWay). A signal that was ignored when the
+// program started (a background job, a wrapper) stays ignored.
 void installStopHandler(std::atomic<bool>* flag);
+// While a run is under way, a first SIGTERM only sets the stop flag, so the run stops as by the
+// stop button and leaves nothing half done; endIfTerminated then ends the program by it.
+void setRunUnderWay(bool underWay);
+// Ends the program by SIGTERM when one came while the run was under way; returns otherwise.
+void endIfTerminated();
 // Writing to an output whose reader has gone (`tasklane -execute x.tln | head -1`) fails
 // instead of ending the program: status lines are a report, not the work. Started programs
 // get the default behaviour back.

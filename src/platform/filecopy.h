@@ -13,7 +13,30 @@ enum class FileCopyResult {
     TargetNotCreated,  // a folder, read-only, not writable, or the folder refuses new files
     ReadFailed,
     WriteFailed,
+    Stopped, // the stop check asked to stop between two blocks
 };
+
+// Asked between the blocks of a large file, on the thread that set it: true stops the copy, which
+// then ends as Stopped and leaves the target as it was. Returns nothing but the answer; the
+// caller may keep its windows alive in it.
+using CopyStopCheck = bool (*)();
+
+// Sets the stop check of this thread's copies for the scope's life (the helper thread that
+// copies a folder's small files ahead has none: a small file is one block).
+class CopyStopScope {
+  public:
+    explicit CopyStopScope(CopyStopCheck check);
+    ~CopyStopScope();
+    CopyStopScope(const CopyStopScope&) = delete;
+    CopyStopScope& operator=(const CopyStopScope&) = delete;
+
+  private:
+    CopyStopCheck previous_;
+};
+
+// The largest piece the kernel copies in one call, so that a stop is seen between pieces even in
+// a file of many gigabytes.
+inline constexpr std::size_t CopyPieceSize = std::size_t{32} << 20;
 
 // The size of the one buffer a copy uses when the kernel cannot copy by itself.
 inline constexpr std::size_t CopyBufferSize = 524288;

@@ -75,6 +75,9 @@ class Directory {
     bool removeEntry(const std::string& name) const;
     // Removes an empty subfolder.
     bool removeSubfolder(const std::string& name) const;
+    // Creates a subfolder by name, however deep this folder lies. Returns 0 or an errno (EEXIST
+    // when the name is taken).
+    int makeSubfolder(const std::string& name) const;
     // Adds the owner's write permission to an entry (never through a link).
     bool makeEntryWritable(const std::string& name) const;
     // Adds the owner's write permission to this folder itself.

@@ -44,15 +44,29 @@ class TFileCopy {
     // Files that failed during the last ExecuteCopy.
     int failedFiles() const { return FailedFiles; }
 
+    // True when the last ExecuteCopy ended because the run was asked to stop.
+    bool stopped() const { return Stopped; }
+
   private:
-    // Copies the entries of one open folder that match the mask; false after a failed file.
+    struct CopyLevel;
+    // Copies the entries of the open folder `top` that match the mask, walking matching
+    // subfolders without holding more than a few folders open; false after a failed file in
+    // `top` or a stop (a failed file in a subfolder ends that subfolder only).
+    bool CopyTree(platform::Directory top, const std::string& sourceDir,
+                  const std::string& targetDir, const std::string& mask);
+    // Starts the walk of one folder; nothing is added when it holds nothing to copy.
     // `checkedTarget`, when open, is targetDir already made and known to lie outside the source
     // tree.
-    bool CopyFolder(const platform::Directory& source, const std::string& sourceDir,
+    void EnterLevel(std::vector<CopyLevel>& levels, std::size_t& lowestOpen,
+                    platform::Directory source, const std::string& sourceDir,
                     const std::string& targetDir, const std::string& mask,
                     platform::Directory checkedTarget);
+    // Takes one step in the deepest folder of the walk; false when that folder is done, with
+    // `ok` false when it failed.
+    bool StepLevel(std::vector<CopyLevel>& levels, std::size_t& lowestOpen, const std::string& mask,
+                   bool& ok);
     // Copies the files `names` of one folder, in order, each with its line; false after a failed
-    // file, whose line ends the run.
+    // file, whose line ends the run, or a stop.
     bool CopyFileRun(const platform::Directory& source, const std::string& sourceDir,
                      const platform::Directory& target, const std::string& targetPrefix,
                      const std::vector<const std::string*>& names);
@@ -68,6 +82,7 @@ class TFileCopy {
     bool ShowProgress = false;
     bool LogToList = false;
     int FailedFiles = 0;
+    bool Stopped = false;
 };
 
 // A source is walked when its name holds a "*", or a "?" and no file has that very name.

@@ -1,6 +1,7 @@
 #include "run/fileoperations.h"
 
 #include "common/data.h"
+#include "common/stopcheck.h"
 #include "common/textlines.h"
 #include "common/utilities.h"
 #include "platform/platform.h"
@@ -107,6 +108,9 @@ bool deleteSubtree(const platform::Directory& parent, const std::string& name) {
     }
     enter(name, std::move(top));
     for (;;) {
+        if (StopCheck()) {
+            return false; // what is gone stays gone; the rest of the tree stays whole
+        }
         TreeLevel& level = levels.back();
         if (!level.listed) {
             level.listed = true;
@@ -265,6 +269,9 @@ bool DeleteFiles(const std::string& Path) {
     }
     int failures = 0;
     for (const auto& entry : matching) {
+        if (StopCheck()) {
+            return false; // the files not reached yet stay
+        }
         if (!logDeletion(dir + entry.name)) {
             ++failures;
         }
@@ -297,10 +304,14 @@ bool MakeDir(const std::string& Folder) {
     if (Folder.empty()) {
         return false;
     }
-    try {
-        MakeDirTree(Folder);
-    } catch (const MakeDirError&) {
-        return false;
+    for (const std::string& folder : MissingFolders(Folder)) {
+        if (StopCheck()) {
+            return false; // the folders made so far stay
+        }
+        const int error = platform::makeDirectory(folder);
+        if (error != 0 && !(error == EEXIST && platform::isDirectory(folder))) {
+            return false;
+        }
     }
     return platform::isDirectory(Folder);
 }

@@ -20,6 +20,13 @@
 
 namespace {
 
+// A failure's status line; a stop has a line of its own, written by the runner.
+void addFailureStatus(const std::string& text) {
+    if (!StopRequested) {
+        AddStatus(text);
+    }
+}
+
 // Why a program the run waited for counts as failed; empty when it ended well, or when failed
 // programs are not counted (every start counts as done unless the run was asked to tell).
 std::string programFailure(const std::string& fileName, const LaunchResult& result) {
@@ -77,7 +84,7 @@ bool renameFile(const std::string& fileName, const std::string& parameter) {
 bool makeDirectory(const std::string& fileName) {
     AddStatus("Creating Directory " + fileName + "...");
     if (!MakeDir(fileName)) {
-        AddStatus("MakeDir error!");
+        addFailureStatus("MakeDir error!");
         return false;
     }
     return true;
@@ -101,7 +108,7 @@ bool deleteTree(const std::string& fileName) {
         return false;
     }
     if (!DeleteFolderTree(RemoveBackslash(fileName))) {
-        AddStatus("Delete Error - at least one file could not be deleted!");
+        addFailureStatus("Delete Error - at least one file could not be deleted!");
         return false;
     }
     return true;
@@ -239,6 +246,7 @@ RunOutcome runRows(const RunRows& source, bool fromScript) {
     try {
         const std::size_t rows = source.size();
         StopRequested = false;
+        platform::setRunUnderWay(true);
         if (!prepareProgressWindow(static_cast<int>(rows))) {
             return RunOutcome::ItemFailed;
         }
@@ -270,10 +278,16 @@ RunOutcome runRows(const RunRows& source, bool fromScript) {
                                         ExpandPlaceholders(current.Parameter), current.Priority,
                                         isFlagSet(current.Max), isFlagSet(current.Min),
                                         isFlagSet(current.Wait));
+            success = success && ok;
+            if (StopRequested) {
+                // The item saw the stop inside its work: it counts as failed, and nothing after
+                // it runs.
+                AddStatus("Stopped by the user");
+                success = false;
+            }
             if (ProgressForm != nullptr) {
                 ProgressForm->itemFinished();
             }
-            success = success && ok;
             if (StopRequested) {
                 break;
             }
@@ -330,13 +344,24 @@ bool ExecuteItem(const std::string& Command, std::string FileName, std::string W
     return false;
 }
 
+namespace {
+
+// A SIGTERM during the run stopped it; now that nothing is left half done, it ends the program.
+RunOutcome endRun(RunOutcome outcome) {
+    platform::setRunUnderWay(false);
+    platform::endIfTerminated();
+    return outcome;
+}
+
+} // namespace
+
 RunOutcome Execute(BatchDocument& batch, const std::string& ScriptPath) {
     if (ScriptPath.empty()) {
-        return runRows(DocumentRows(batch), false);
+        return endRun(runRows(DocumentRows(batch), false));
     }
     ScriptRun script;
     if (!reportScriptLoad(readScriptFileForRun(ScriptPath, script))) {
         return RunOutcome::NotLoaded;
     }
-    return runRows(ScriptRows(script), true);
+    return endRun(runRows(ScriptRows(script), true));
 }

@@ -97,6 +97,9 @@ struct Ending {
     std::vector<int> signals;
     int exitCode;
     bool everyCopyReported;
+    // The run stopped first, and says so in its last line; a first Ctrl+C may stop it before a
+    // second one comes.
+    bool stoppedLine = false;
 };
 
 void PrintTo(const Ending& ending, std::ostream* out) {
@@ -133,7 +136,13 @@ TEST_P(EndedRun, LeavesWholeTrueLines) {
 
     EXPECT_TRUE(rest->empty() || rest->back() == '\n') << "a part of a line at the end";
     std::set<std::string> reported;
-    for (const auto& line : linesOf(*rest)) {
+    auto lines = linesOf(*rest);
+    if (!lines.empty() && lines.back() == "Stopped by the user") {
+        lines.pop_back();
+    } else {
+        EXPECT_FALSE(GetParam().stoppedLine) << "no line says that the run was stopped";
+    }
+    for (const auto& line : lines) {
         const std::string prefix = work / "src/";
         const std::string suffix = " ... copied.";
         ASSERT_TRUE(line.starts_with(prefix) && line.ends_with(suffix)) << line;
@@ -153,7 +162,7 @@ TEST_P(EndedRun, LeavesWholeTrueLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndedRun,
-                         testing::Values(Ending{"Term", {SIGTERM}, 128 + SIGTERM, true},
+                         testing::Values(Ending{"Term", {SIGTERM}, 128 + SIGTERM, true, true},
                                          Ending{"SecondCtrlC", {SIGINT, SIGINT}, 0, true},
                                          Ending{"Kill", {SIGKILL}, 128 + SIGKILL, false}),
                          [](const auto& param) { return std::string(param.param.name); });

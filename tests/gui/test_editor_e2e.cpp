@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -941,3 +942,97 @@ TEST_F(EditorE2eLife, ADueReminderComesInsteadOfTheSplash) {
     ASSERT_NO_FATAL_FAILURE(closeWindow());
     ASSERT_NO_FATAL_FAILURE(expectEnds());
 }
+
+// ---- closing a window while the batch runs ----------------------------------------------------
+
+namespace {
+
+std::size_t regularFilesIn(const std::string& folder) {
+    std::error_code error;
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        count += entry.is_regular_file() ? 1 : 0;
+    }
+    return count;
+}
+
+struct CloseDuringRunCase {
+    std::string name;
+    bool editorWindow; // Alt+F4 on the editor's window; otherwise on the progress window
+};
+
+void PrintTo(const CloseDuringRunCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EditorE2eRun : public EditorOnX, public ::testing::WithParamInterface<CloseDuringRunCase> {};
+
+// Ctrl+E runs a long masked copy and then a MakeDir. Closing a window through the window
+// manager during the copy stops it inside the copy: the MakeDir never runs and every file in the
+// target is whole. Closing the editor ends the program at once; closing the progress window
+// leaves the editor open and working.
+TEST_P(EditorE2eRun, ClosingAWindowDuringACopyStopsItAndRunsNothingAfter) {
+    constexpr int Files = 10000;
+    std::filesystem::create_directories(temp_ / "src");
+    for (int i = 0; i < Files; ++i) {
+        writeFile(temp_ / ("src/f" + std::to_string(i)),
+                  std::to_string(i) + std::string(16 * 1024, static_cast<char>('a' + i % 26)));
+    }
+    const std::string script = temp_ / "run.tln";
+    writeFile(script, "Tasklane 3.0\r\nCopy " + temp_ / "src/*" + "\r\n\r\n" + temp_ / "dst/" +
+                          "\r\n0\r\n\r\n\r\n\r\nNormal\r\nMakeDir " + temp_ / "next" +
+                          "\r\n\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\n");
+    ASSERT_NO_FATAL_FAILURE(startEditor(script));
+    ASSERT_TRUE(activate(editorWindow_));
+    ASSERT_TRUE(pressKeys("ctrl+e"));
+    const std::string progress = waitForWindow(editor_->pid(), "^Tasklane$");
+    ASSERT_FALSE(progress.empty()) << "no progress window";
+    ASSERT_TRUE(waitUntil([&] { return regularFilesIn(temp_ / "dst") >= 100; }, 30s))
+        << "the copy did not start";
+    screenshot("copying");
+    ASSERT_LT(regularFilesIn(temp_ / "dst"), static_cast<std::size_t>(Files))
+        << "the copy ended before the test could act";
+
+    if (GetParam().editorWindow) {
+        ASSERT_NO_FATAL_FAILURE(closeWindow());
+        const auto closed = Clock::now();
+        ASSERT_NO_FATAL_FAILURE(expectEnds());
+        EXPECT_LT(Clock::now() - closed, 5s) << "the program ended late";
+    } else {
+        ASSERT_TRUE(activate(progress));
+        ASSERT_TRUE(pressKeys("alt+F4"));
+        EXPECT_TRUE(waitUntil([&] { return !isViewable(progress); }))
+            << "the progress window stayed";
+        // The copy has ended once the target stops growing.
+        std::size_t before = 0, now = regularFilesIn(temp_ / "dst");
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                before = std::exchange(now, regularFilesIn(temp_ / "dst"));
+                return before == now;
+            },
+            30s));
+        std::this_thread::sleep_for(500ms);
+        screenshot("stopped");
+        ASSERT_TRUE(editor_->running()) << editorOutput();
+        EXPECT_TRUE(isViewable(editorWindow_)) << "the editor went with the progress window";
+        ASSERT_NO_FATAL_FAILURE(closeWindow());
+        ASSERT_NO_FATAL_FAILURE(expectEnds());
+    }
+
+    EXPECT_FALSE(std::filesystem::exists(temp_ / "next")) << "the item after the copy ran";
+    std::size_t copied = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(temp_ / "dst")) {
+        const std::string name = entry.path().filename().string();
+        ASSERT_TRUE(entry.is_regular_file()) << name;
+        EXPECT_EQ(readFile(entry.path().string()), readFile(temp_ / ("src/" + name))) << name;
+        ++copied;
+    }
+    EXPECT_LT(copied, static_cast<std::size_t>(Files)) << "the copy ran to its end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, EditorE2eRun,
+                         ::testing::Values(CloseDuringRunCase{"EditorWindow", true},
+                                           CloseDuringRunCase{"ProgressWindow", false}),
+                         [](const auto& param) { return param.param.name; });
+
+} // namespace

@@ -1,5 +1,6 @@
 // `tasklane -execute` on a real X server: the progress window appears during the run, follows
-// the settings, and is gone when a successful run ends.
+// the settings, and is gone when a successful run ends. Its stop button and its closing through
+// the window manager stop a long copy at once, while the window stays alive during the copy.
 #include "process/xserver.h"
 #include "support/batchitems.h"
 #include "support/childprocess.h"
@@ -185,5 +186,108 @@ TEST(ExecuteWithStaleDisplay, RunsHeadlessInsteadOfFailing) {
     EXPECT_TRUE(std::filesystem::is_directory(temp / "made"));
     EXPECT_EQ(result.out, "Creating Directory " + temp / "made" + "...\n");
 }
+
+// ---- stopping a long copy from the window ----
+
+// The number of pixels in which two pictures differ, or -1 when they cannot be compared.
+long differingPixels(const std::string& a, const std::string& b) {
+    const std::string answer = output("compare -metric AE " + a + " " + b + " null: 2>&1 | cat");
+    return answer.empty() ? -1 : std::atol(answer.c_str());
+}
+
+std::size_t regularFilesIn(const std::string& folder) {
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        count += entry.is_regular_file() ? 1 : 0;
+    }
+    return count;
+}
+
+struct StopCase {
+    const char* name;
+    const char* xdotool; // the user's action on the window <id>
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StopFromTheWindow : public ::testing::TestWithParam<StopCase> {};
+
+// A masked copy long enough to act on: the window repaints with the lines of copied files while
+// the copy works, and the user's stop ends it at once. The next item never runs, and every file
+// in the target is whole: the one in progress is removed, as are those copied ahead.
+TEST_P(StopFromTheWindow, StopsTheCopyAndRunsNothingAfter) {
+    const XServer x(true);
+    ASSERT_FALSE(x.display().empty()) << x.error();
+    TempDir temp;
+    copyProgramTo(temp);
+    std::filesystem::create_directory(temp / "src");
+    constexpr int files = 6000;
+    for (int i = 0; i < files; ++i) {
+        writeFile(temp / ("src/f" + std::to_string(i)),
+                  std::to_string(i) + std::string(64 * 1024, static_cast<char>('a' + i % 26)));
+    }
+    writeFile(
+        temp / "run.tln",
+        scriptTextOf({{.command = "Copy", .filename = temp / "src/*", .parameter = temp / "dst/"},
+                      {.command = "MakeDir", .filename = temp / "next"}}));
+    const auto child = startProgram(
+        temp / "tasklane", {"--exit-status", "-execute", temp / "run.tln"}, x.display(), temp);
+    const pid_t pid = child->pid();
+    ASSERT_GT(pid, 0);
+    std::optional<ProgressWindow> window;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!window || !std::filesystem::is_directory(temp / "dst") ||
+           regularFilesIn(temp / "dst") < 100) {
+        ASSERT_TRUE(child->running()) << "the copy ended before the test could act";
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no window during the copy";
+        if (!window) {
+            if (auto found = findProgressWindow(x.display(), pid); found && found->viewable) {
+                window = found;
+            }
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    const std::string shots = TASKLANE_SCREENSHOT_DIR;
+    std::filesystem::create_directories(shots);
+    const std::string before = shots + "/stop-" + GetParam().name + "-during1.png";
+    const std::string after = shots + "/stop-" + GetParam().name + "-during2.png";
+    const std::string grab = "import -display " + x.display() + " -window " + window->id + " ";
+    output(grab + before);
+    std::this_thread::sleep_for(150ms);
+    output(grab + after);
+    ASSERT_TRUE(child->running()) << "the copy ended before the test could act";
+
+    std::string action = GetParam().xdotool;
+    action.replace(action.find("<id>"), 4, window->id);
+    output("xdotool " + action);
+    const auto stopped = std::chrono::steady_clock::now();
+    const auto status = child->waitExit(20s);
+    ASSERT_TRUE(status.has_value()) << "the run did not end";
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, 10s);
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 1) << "the stopped run counts as failed";
+
+    // Lines of copied files came in between the two pictures: the window was alive.
+    EXPECT_GT(differingPixels(before, after), 0) << before << " " << after;
+    EXPECT_FALSE(std::filesystem::exists(temp / "next")) << "the item after the copy ran";
+    std::size_t copied = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(temp / "dst")) {
+        const std::string name = entry.path().filename().string();
+        ASSERT_TRUE(entry.is_regular_file()) << name;
+        EXPECT_EQ(readFile(entry.path().string()), readFile(temp / ("src/" + name))) << name;
+        ++copied;
+    }
+    EXPECT_LT(copied, static_cast<std::size_t>(files)) << "the copy ran to its end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, StopFromTheWindow,
+                         ::testing::Values(
+                             // The stop button, at its place beside the gauge.
+                             StopCase{"StopButton", "mousemove --window <id> 504 22 click 1"},
+                             // Closed through the window manager, as its close box or Alt+F4 does.
+                             StopCase{"CloseBox", "windowactivate --sync <id> key alt+F4"}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace

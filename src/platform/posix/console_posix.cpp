@@ -75,13 +75,8 @@ void writeHeldBeforeEnd() {
     }
 }
 
-extern "C" void onStopSignal(int) {
-    if (stopCount > 0) {
-        detail::removeFilesCopiedAhead();
-        writeHeldBeforeEnd();
-        ::_exit(0); // a second Ctrl+C ends the process; the exit code stays 0
-    }
-    stopCount = 1;
+// Sets the stop flag and wakes a wait in poll().
+void requestStop() {
     if (stopFlag != nullptr) {
         stopFlag->store(true);
     }
@@ -91,12 +86,55 @@ extern "C" void onStopSignal(int) {
     }
 }
 
-// SIGTERM ends the program as before (by the signal), after the held lines.
+extern "C" void onStopSignal(int) {
+    if (stopCount > 0) {
+        detail::removeFilesCopiedAhead();
+        writeHeldBeforeEnd();
+        ::_exit(0); // a second Ctrl+C ends the process; the exit code stays 0
+    }
+    stopCount = 1;
+    requestStop();
+}
+
+std::atomic<bool> runUnderWay{false};
+volatile std::sig_atomic_t terminationPending = 0;
+
+// SIGTERM ends the program by the signal, after the held lines. During a run the first one
+// stops the run like the stop button, so nothing is left half done, and the program ends once
+// the run has returned (endIfTerminated); a second one ends it at once.
 extern "C" void onTerminateSignal(int number) {
+    if (runUnderWay.load() && terminationPending == 0) {
+        terminationPending = 1;
+        requestStop();
+        return;
+    }
     detail::removeFilesCopiedAhead();
     writeHeldBeforeEnd();
     ::signal(number, SIG_DFL);
     ::raise(number);
+}
+
+// An ignored signal stays ignored: the shell that started the program asked for that (a
+// background job of a script, a wrapper that keeps a program alive when its terminal goes).
+bool isIgnored(int number) {
+    struct sigaction current {};
+    return ::sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+void installHandler(int number, void (*handler)(int)) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(number, &sa, nullptr);
+}
+
+void installTerminateHandler() {
+    struct sigaction current {};
+    if (::sigaction(SIGTERM, nullptr, &current) == 0 && current.sa_handler != SIG_IGN &&
+        current.sa_handler != onTerminateSignal) {
+        installHandler(SIGTERM, onTerminateSignal);
+    }
 }
 
 // A forked child must not write its parent's lines a second time.
@@ -110,16 +148,9 @@ void startHolding() {
         return;
     }
     ::pthread_atfork(nullptr, nullptr, dropHeldInChild);
-    struct sigaction previous {};
-    // An ignored SIGTERM stays ignored. A folder copy's handler, which only cleans up before the
-    // default end, gives way to this one, which cleans up too.
-    if (::sigaction(SIGTERM, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN) {
-        struct sigaction sa {};
-        sa.sa_handler = onTerminateSignal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        ::sigaction(SIGTERM, &sa, nullptr);
-    }
+    // A folder copy's handler, which only cleans up before the default end, gives way to this
+    // one, which cleans up too.
+    installTerminateHandler();
 }
 } // namespace
 
@@ -185,11 +216,24 @@ void installStopHandler(std::atomic<bool>* flag) {
     if (stopPipe[0] < 0 && ::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         stopPipe[0] = stopPipe[1] = -1;
     }
-    struct sigaction sa {};
-    sa.sa_handler = onStopSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &sa, nullptr);
+    if (!isIgnored(SIGINT)) {
+        installHandler(SIGINT, onStopSignal);
+    }
+    installTerminateHandler();
+}
+
+void setRunUnderWay(bool underWay) {
+    runUnderWay.store(underWay);
+}
+
+void endIfTerminated() {
+    if (terminationPending == 0) {
+        return;
+    }
+    flushStdout();
+    detail::removeFilesCopiedAhead();
+    ::signal(SIGTERM, SIG_DFL);
+    ::raise(SIGTERM);
 }
 
 void keepRunningOnClosedOutput() {

@@ -25,6 +25,12 @@ namespace {
 
 std::atomic<bool> fastPathsAllowed{true};
 
+thread_local CopyStopCheck stopCheck = nullptr;
+
+bool stopAsked() {
+    return stopCheck != nullptr && stopCheck();
+}
+
 // The kernel's answer for one pair of file systems is the same for every file, so a refusal is
 // asked once and then remembered.
 struct DevicePair {
@@ -170,22 +176,27 @@ class DataCopy {
     }
 
     FileCopyResult range(off_t offset, off_t end) {
-        if (kernelRange(offset, end)) {
+        bool stopped = false;
+        if (kernelRange(offset, end, stopped)) {
             return FileCopyResult::Copied;
         }
-        return bufferedRange(offset, end);
+        return stopped ? FileCopyResult::Stopped : bufferedRange(offset, end);
     }
 
   private:
-    // Copies in the kernel as far as it will go. True when it reached `end` (or the end of the
-    // file); otherwise `offset` is where the buffer takes over.
-    bool kernelRange(off_t& offset, off_t end) {
+    // Copies in the kernel as far as it will go, piece by piece. True when it reached `end` (or
+    // the end of the file); otherwise `offset` is where the buffer takes over, unless `stopped`.
+    bool kernelRange(off_t& offset, off_t end, bool& stopped) {
         if (!fastPathsAllowed || rangeRefusals.refused(devices_)) {
             return false;
         }
-        constexpr std::size_t chunk = std::size_t{1} << 30;
+        constexpr std::size_t chunk = CopyPieceSize;
         bool copiedAny = false;
         while (end == ToEndOfFile || offset < end) {
+            if (copiedAny && stopAsked()) {
+                stopped = true;
+                return false;
+            }
             const std::size_t want =
                 end == ToEndOfFile ? chunk : std::min<std::size_t>(chunk, end - offset);
             loff_t from = offset, to = offset;
@@ -215,6 +226,9 @@ class DataCopy {
 
     FileCopyResult bufferedRange(off_t offset, off_t end) {
         while (end == ToEndOfFile || offset < end) {
+            if (stopAsked()) {
+                return FileCopyResult::Stopped;
+            }
             if (!buffer_) {
                 buffer_.reset(new char[CopyBufferSize]);
             }
@@ -495,6 +509,14 @@ FileCopyResult fillNewTarget(int in, const struct stat& source, UniqueFd out, in
 }
 
 } // namespace detail
+
+CopyStopScope::CopyStopScope(CopyStopCheck check) : previous_(stopCheck) {
+    stopCheck = check;
+}
+
+CopyStopScope::~CopyStopScope() {
+    stopCheck = previous_;
+}
 
 FileCopyResult copyFile(const std::string& source, const std::string& target) {
     if (source.empty()) {

@@ -337,6 +337,10 @@ bool Directory::removeSubfolder(const std::string& name) const {
     return ::unlinkat(fd_, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
+int Directory::makeSubfolder(const std::string& name) const {
+    return ::mkdirat(fd_, name.c_str(), 0777) == 0 ? 0 : errno;
+}
+
 bool Directory::makeEntryWritable(const std::string& name) const {
     struct stat st {};
     if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {

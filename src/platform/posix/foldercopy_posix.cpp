@@ -149,12 +149,13 @@ extern "C" void onEndingSignal(int number, siginfo_t* info, void* context) {
 }
 
 // Puts the sweep in front of what these signals did so far. An ignored signal stays ignored, and
-// Ctrl+C only where it still ends the program at once: the stop handler sweeps by itself.
+// Ctrl+C and SIGTERM only where they still end the program at once: the program's own handlers
+// sweep by themselves when they end it, and a run they stop removes what it copied ahead.
 void installEndingHandlers() {
     for (const int number : EndingSignals) {
         struct sigaction current {};
         if (::sigaction(number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN ||
-            (number == SIGINT && current.sa_handler != SIG_DFL)) {
+            ((number == SIGINT || number == SIGTERM) && current.sa_handler != SIG_DFL)) {
             continue;
         }
         previousActions[number] = current;
