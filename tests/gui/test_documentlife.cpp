@@ -290,7 +290,7 @@ TEST_F(DocumentLife, ShowTogglesTickTheirEntriesAndMoveTheToolbar) {
     EXPECT_FALSE(Config.Small);
     EXPECT_FALSE(f1->settings_4->isChecked());
     EXPECT_FALSE(f1->Panel1->isVisible());
-    EXPECT_EQ(f1->Panel2->y(), panelTop - 47); // the edit fields move up
+    EXPECT_EQ(f1->Panel2->y(), panelTop - f1->Panel1->height()); // the edit fields move up
     trigger("settings_4");
     QApplication::processEvents();
     EXPECT_TRUE(f1->Panel1->isVisible());
@@ -329,8 +329,7 @@ TEST_F(DocumentLife, ClosingAnUntitledBatchWithYesAndNoNameClosesWithoutSaving) 
 TEST_F(DocumentLife, ClosingStoresTheSettings) {
     Config.InstallDate = 45000;
     Config.Small = false;
-    f1->resize(700, 500);
-    f1->move(30, 40);
+    f1->setFrameBounds(QRect(30, 40, 700, 500)); // frame included, as stored
     f1->l1->horizontalHeader()->resizeSection(1, 222);
     f1->mu_AddFile("/s/older.tln");
     f1->mu_AddFile("/s/newer.tln");
@@ -340,7 +339,7 @@ TEST_F(DocumentLife, ClosingStoresTheSettings) {
     EXPECT_EQ(iniValue("Options", "Small"), "0");
     EXPECT_EQ(iniValue("Form", "Width"), "700");
     EXPECT_EQ(iniValue("Form", "Height"), "500");
-    EXPECT_EQ(iniValue("Form", "Column0"), "60");
+    EXPECT_EQ(iniValue("Form", "Column0"), "103"); // the longest command word whole
     EXPECT_EQ(iniValue("Form", "Column1"), "222");
     EXPECT_EQ(iniValue("Form", "Column8"), "34");
     EXPECT_EQ(iniValue("Recent Files", "0"), "/s/newer.tln");
@@ -417,7 +416,7 @@ TEST_F(DocumentLife, StartUpRestoresTheStoredPlacesAndLoadsTheEditedScript) {
     Reg_LoadConfig();
     f1 = OpenEditorWindow(edited, TRect{0, 0, 1280, 1024});
     EXPECT_EQ(f1->recentFiles(), (std::vector<std::string>{edited, kept}));
-    EXPECT_EQ(f1->size(), QSize(700, 480));
+    EXPECT_EQ(f1->frameGeometry().size(), QSize(700, 480));
     EXPECT_EQ(f1->pos(), QPoint(50, 60));
     EXPECT_EQ(f1->l1->horizontalHeader()->sectionSize(2), 150);
     EXPECT_EQ(f1->l1->horizontalHeader()->sectionSize(1), 165);
@@ -431,7 +430,7 @@ TEST_F(DocumentLife, AFirstStartCentresTheDefaultWindow) {
     f1.reset();
     Reg_LoadConfig(); // no settings file: defaults, first run
     f1 = OpenEditorWindow({}, TRect{0, 0, 1024, 738});
-    EXPECT_EQ(f1->size(), QSize(640, 450));
+    EXPECT_EQ(f1->frameGeometry().size(), QSize(640, 450));
     EXPECT_EQ(f1->pos(), QPoint(192, 144));
     EXPECT_EQ(caption(), "Tasklane");
     EXPECT_TRUE(f1->document().empty());

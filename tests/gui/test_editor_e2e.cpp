@@ -648,10 +648,10 @@ const std::string TrueItem = "/usr/bin/true\r\n\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r
 
 // The window's place and columns as a first start leaves them on the 1024x768 screen: the
 // window's default size, centred, the columns at their default widths.
-const std::vector<std::string> FirstPlace{"Left=192",   "Top=159",     "Width=640",   "Height=450",
-                                          "Column0=60", "Column1=165", "Column2=100", "Column3=100",
-                                          "Column4=46", "Column5=32",  "Column6=32",  "Column7=39",
-                                          "Column8=34"};
+const std::vector<std::string> FirstPlace{
+    "Left=192",    "Top=159",     "Width=640",   "Height=450", "Column0=103",
+    "Column1=165", "Column2=100", "Column3=100", "Column4=46", "Column5=32",
+    "Column6=32",  "Column7=39",  "Column8=34"};
 
 class EditorE2eLife : public EditorOnX {};
 
@@ -880,6 +880,128 @@ TEST_F(EditorE2eLife, MenusContextMenuAndAboutWindow) {
     ASSERT_FALSE(editorWindow_.empty()) << "no editor window";
     EXPECT_TRUE(noWindow(editor_->pid(), SplashTitle)) << "a splash though it was turned off";
     screenshot("started-without-splash");
+    ASSERT_NO_FATAL_FAILURE(closeWindow());
+    ASSERT_NO_FATAL_FAILURE(expectEnds());
+}
+
+// ---- where the window stands, and how it looks --------------------------------------------
+
+// Where the window stands with the window manager's frame: the place and size the settings
+// store; nullopt while it cannot be told.
+std::optional<Geometry> frameOf(const std::string& window) {
+    const auto inside = geometryOf(window);
+    const auto frame = frameExtentsOf(window);
+    if (!inside || !frame) {
+        return std::nullopt;
+    }
+    const auto [left, right, top, bottom] = *frame;
+    return Geometry{inside->left - left, inside->top - top, inside->width + left + right,
+                    inside->height + top + bottom};
+}
+
+std::string describe(const std::optional<Geometry>& g) {
+    return g ? std::to_string(g->left) + "," + std::to_string(g->top) + " " +
+                   std::to_string(g->width) + "x" + std::to_string(g->height)
+             : std::string("unknown");
+}
+
+struct PlaceCase {
+    std::string name;
+    std::string form;    // the stored [Form] keys; empty for a first start
+    Geometry frame;      // where the framed window stands on the 1024x768 screen
+    std::string column0; // the first column's width as the settings keep it
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EditorE2ePlace : public EditorOnX, public ::testing::WithParamInterface<PlaceCase> {};
+
+// The stored Left, Top, Width and Height are the framed window's, title bar and borders
+// included, and a window that fits the screen stands wholly on it.
+TEST_P(EditorE2ePlace, TheFramedWindowStandsWhereTheSettingsSayAndOnTheScreen) {
+    const PlaceCase& c = GetParam();
+    if (!c.form.empty()) {
+        writeFile(settingsFile(), "[Options]\r\nFirstRun=0\r\nShowSplash=0\r\n[Form]\r\n" + c.form);
+    }
+    ASSERT_NO_FATAL_FAILURE(launch({}));
+    ASSERT_NO_FATAL_FAILURE(waitForMainWindow(MainTitle));
+    // The window manager frames the window once it is shown; the editor places it again then.
+    std::optional<Geometry> frame;
+    const bool placed = waitUntil([&] {
+        frame = frameOf(editorWindow_);
+        return frame && frame->left == c.frame.left && frame->top == c.frame.top &&
+               frame->width == c.frame.width && frame->height == c.frame.height;
+    });
+    screenshotAs("issue27-place-" + c.name + ".png");
+    EXPECT_TRUE(placed) << "framed window at " << describe(frame) << ", not at "
+                        << describe(c.frame);
+    ASSERT_TRUE(frame);
+    EXPECT_GE(frame->left, 0);
+    EXPECT_GE(frame->top, 0);
+    EXPECT_LE(frame->right(), 1024);
+    EXPECT_LE(frame->top + frame->height, 768);
+
+    ASSERT_NO_FATAL_FAILURE(closeWindow());
+    ASSERT_NO_FATAL_FAILURE(expectEnds());
+    const std::string settings = readFile(settingsFile());
+    EXPECT_THAT(
+        sectionOf(settings, "Form"),
+        IsSupersetOf({"Left=" + std::to_string(c.frame.left), "Top=" + std::to_string(c.frame.top),
+                      "Width=" + std::to_string(c.frame.width),
+                      "Height=" + std::to_string(c.frame.height), c.column0}))
+        << settings;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, EditorE2ePlace,
+    ::testing::Values(
+        // Centred on the screen by its outer size.
+        PlaceCase{"FirstStartCentred", "", {192, 159, 640, 450}, "Column0=103"},
+        // Hanging over the bottom right corner: pulled back so that its frame ends there.
+        PlaceCase{"PulledBackFromTheCorner",
+                  "Left=1000\r\nTop=700\r\nWidth=640\r\nHeight=450\r\n",
+                  {384, 318, 640, 450},
+                  "Column0=103"},
+        // Above and left of the screen: 10 pixels in.
+        PlaceCase{"PulledInFromAboveLeft",
+                  "Left=-20\r\nTop=-30\r\nWidth=700\r\nHeight=500\r\n",
+                  {10, 10, 700, 500},
+                  "Column0=103"},
+        // A place that fits stays as stored, and so does a stored column width.
+        PlaceCase{"StoredPlaceKept",
+                  "Left=100\r\nTop=50\r\nWidth=760\r\nHeight=560\r\nColumn0=60\r\n",
+                  {100, 50, 760, 560},
+                  "Column0=60"}),
+    [](const auto& param) { return param.param.name; });
+
+// The window as a user sees it: the toolbar's captions, the Command column and switched-off
+// rows. The screenshot is for people to look at; the checks are the offscreen tests'.
+TEST_F(EditorE2eLife, BatchOfEveryCommandWithSwitchedOffRows) {
+    writeFile(settingsFile(), "[Options]\r\nFirstRun=0\r\nShowSplash=0\r\n[Form]\r\n"
+                              "Left=40\r\nTop=30\r\nWidth=760\r\nHeight=520\r\n");
+    const std::string script = temp_ / "every.tln";
+    writeFile(script, "Tasklane 3.0\r\n"
+                      "/usr/bin/make\r\n/srv/build\r\n-j2\r\n0\r\n\r\n\r\nX\r\nNormal\r\n"
+                      ";Copy /srv/a.txt\r\n\r\n/mnt/a.txt\r\n500\r\n\r\n\r\n\r\nNormal\r\n"
+                      "Rename /srv/b.txt\r\n\r\n/srv/c.txt\r\n0\r\n\r\n\r\n\r\nNormal\r\n"
+                      ";MakeDir /srv/new\r\n\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\n"
+                      "Delete /srv/*.tmp\r\n\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\n"
+                      ";DelTree /srv/old\r\n\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\n"
+                      "End Process sleep\r\n\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\n"
+                      ";Kill Process sleep\r\n\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\n"
+                      "Text to Clipboard done\r\n\r\n\r\n99999999\r\n\r\n\r\n\r\nNormal\r\n");
+    ASSERT_NO_FATAL_FAILURE(launch({"-edit", script}));
+    ASSERT_NO_FATAL_FAILURE(waitForMainWindow("^Tasklane - "));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto frame = frameOf(editorWindow_);
+        return frame && frame->left == 40 && frame->top == 30;
+    })) << describe(frameOf(editorWindow_));
+    // The last row, chosen with Ctrl+End, shows its eight-digit delay in the field.
+    ASSERT_TRUE(activate(editorWindow_));
+    ASSERT_TRUE(pressKeys("ctrl+End"));
+    screenshotAs("issue27-editor.png", 500ms);
     ASSERT_NO_FATAL_FAILURE(closeWindow());
     ASSERT_NO_FATAL_FAILURE(expectEnds());
 }

@@ -186,16 +186,19 @@ TEST_F(Editor, FieldsStandAtTheirPlacesAndFollowTheWidth) {
     EXPECT_EQ(f1->combo_command->geometry(), QRect(65, 9, 107, 21));
     EXPECT_EQ(f1->combo_prio->geometry(), QRect(65, 39, 107, 21));
     EXPECT_EQ(f1->combo_runmode->geometry(), QRect(65, 68, 107, 21));
-    EXPECT_EQ(f1->spin_delay->geometry(), QRect(240, 69, 58, 21));
+    // Wider than 58, so that its largest value shows whole.
+    EXPECT_EQ(f1->spin_delay->geometry(), QRect(240, 69, 73, 21));
     EXPECT_EQ(f1->Panel2->height(), 99);
-    EXPECT_EQ(f1->Panel1->height(), 47);
-    EXPECT_EQ(f1->findChild<QToolButton*>("button_add")->size(), QSize(65, 41));
+    // Taller than 47 and 41, so that glyph and caption show whole.
+    EXPECT_EQ(f1->Panel1->height(), 61);
+    EXPECT_EQ(f1->findChild<QToolButton*>("button_add")->size(), QSize(65, 49));
     EXPECT_EQ(f1->minimumSize(), QSize(586, 330));
     EXPECT_EQ(f1->combo_command->count(), 9);
     EXPECT_EQ(f1->combo_command->maxVisibleItems(), 15);
     EXPECT_EQ(f1->spin_delay->singleStep(), 500);
     EXPECT_EQ(f1->spin_delay->maximum(), 99999999);
-    const std::vector<int> widths{60, 165, 100, 100, 46, 32, 32, 39, 34};
+    // The first holds "Text to Clipboard" beside the check box.
+    const std::vector<int> widths{103, 165, 100, 100, 46, 32, 32, 39, 34};
     for (int c = 0; c < 9; ++c) {
         EXPECT_EQ(f1->l1->horizontalHeader()->sectionSize(c), widths[static_cast<std::size_t>(c)])
             << c;
@@ -230,6 +233,101 @@ TEST_F(Editor, NoLabelIsCutAndTheToolbarFollowsTheSetting) {
     Tf1 withoutToolbar;
     withoutToolbar.show();
     EXPECT_FALSE(withoutToolbar.Panel1->isVisible());
+}
+
+// The toolbar's buttons keep the Part's size only as long as glyph and caption fit in it.
+TEST_F(Editor, ToolbarButtonsShowTheirGlyphAndWholeCaption) {
+    for (const char* name : {"button_new", "button_open", "button_save", "button_add",
+                             "button_execute", "button_cut", "button_copy", "button_paste"}) {
+        const auto* button = f1->findChild<QToolButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_GE(button->width(), button->sizeHint().width()) << name;
+        EXPECT_GE(button->height(), button->sizeHint().height()) << name;
+        EXPECT_GE(button->iconSize().height(), 16) << name;
+    }
+    SaveScreenshot(f1->Panel1, "issue27-toolbar");
+}
+
+// The Command column, at its default width, shows every command word whole beside the check
+// box.
+TEST_F(Editor, CommandColumnShowsEveryCommandWordWhole) {
+    std::vector<TBatchItem> items;
+    for (const CommandWord& command : CommandWords) {
+        items.push_back(row({std::string(command.word), "/usr/bin/true"}, items.size() % 2 == 0));
+    }
+    load(items);
+    EXPECT_GE(f1->l1->horizontalHeader()->sectionSize(0),
+              static_cast<QAbstractItemView*>(f1->l1)->sizeHintForColumn(0));
+    SaveScreenshot(f1->l1, "issue27-command-column");
+}
+
+// The darkest grey (0 black, 255 white) inside a part of the picture.
+int darkest(const QImage& image, const QRect& part) {
+    int result = 255;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        for (int x = part.left(); x <= part.right(); ++x) {
+            result = std::min(result, qGray(image.pixel(x, y)));
+        }
+    }
+    return result;
+}
+
+// A switched-off row is told at a glance: its box has a frame that stands out from the grid,
+// and its text is greyed.
+TEST_F(Editor, SwitchedOffRowsShowAFramedBoxAndGreyText) {
+    load({row({"Run", "/usr/bin/same"}, true), row({"Run", "/usr/bin/same"}, false),
+          row({"Run", "/usr/bin/other"}, true)},
+         2);
+    QApplication::processEvents();
+    const QImage list = SaveScreenshot(f1->l1->viewport(), "issue27-switched-off-row");
+    auto cell = [&](int r, int c) { return f1->l1->visualRect(f1->l1->model()->index(r, c)); };
+    const int onText = darkest(list, cell(0, 1).adjusted(2, 2, -2, -2));
+    const int offText = darkest(list, cell(1, 1).adjusted(2, 2, -2, -2));
+    EXPECT_LE(onText, 60);
+    EXPECT_GE(offText, onText + 60) << "the switched-off row's text is not greyed";
+    // The box: the left part of the first cell, the grid line left out.
+    const QRect box = cell(1, 0).adjusted(1, 1, 0, -1);
+    EXPECT_LE(darkest(list, QRect(box.left(), box.top(), 18, box.height())), 140)
+        << "the empty box has no frame to see";
+}
+
+// Space ticks or unticks the selected row whichever of its cells was clicked.
+class SpaceTicks : public Editor, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SpaceTicks, TheSelectedRowFromAnyColumn) {
+    load({row({"Run", "/usr/bin/a"}), row({"Copy", "/usr/bin/b", "", "/tmp/b"})});
+    const QModelIndex cell = f1->l1->model()->index(1, GetParam());
+    f1->l1->scrollTo(cell);
+    const QRect place = f1->l1->visualRect(cell);
+    QTest::mouseClick(f1->l1->viewport(), Qt::LeftButton, {},
+                      QPoint(place.right() - 4, place.center().y()));
+    ASSERT_EQ(f1->selectedRow(), 1);
+    ASSERT_TRUE(ticked(1));
+    QTest::keyClick(f1->l1, Qt::Key_Space);
+    EXPECT_FALSE(ticked(1));
+    EXPECT_TRUE(ticked(0));
+    EXPECT_TRUE(Config.Modified);
+    QTest::keyClick(f1->l1, Qt::Key_Space);
+    EXPECT_TRUE(ticked(1));
+    EXPECT_EQ(f1->selectedRow(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, SpaceTicks, ::testing::Values(0, 1, 3, 8));
+
+// The delay field shows its largest value whole, and nothing of the panel stands on another.
+TEST_F(Editor, DelayFieldShowsItsLargestValueWhole) {
+    f1->spin_delay->setValue(99999999);
+    EXPECT_EQ(f1->spin_delay->text(), "99999999");
+    EXPECT_GE(f1->spin_delay->width(), f1->spin_delay->sizeHint().width());
+    EXPECT_EQ(f1->spin_delay->maximum(), 99999999);
+    SaveScreenshot(f1->Panel2, "issue27-delay");
+}
+
+// The reminder comes 2,000 ms after start, not a coarse timer's 5% either way.
+TEST_F(Editor, DonationTimerIsPreciseTwoSeconds) {
+    EXPECT_EQ(f1->DonateTimer->interval(), 2000);
+    EXPECT_EQ(f1->DonateTimer->timerType(), Qt::PreciseTimer);
+    EXPECT_TRUE(f1->DonateTimer->isSingleShot());
 }
 
 // ---- adding and following the selection -------------------------------------------------
@@ -723,7 +821,7 @@ TEST(Placement, BoundsPulledBackOntoTheWorkArea) {
 }
 
 TEST_F(Editor, PlacesItselfOnTheWorkArea) {
-    f1->resize(640, 450);
+    f1->setFrameBounds(QRect(0, 0, 640, 450));
     f1->CenterMainForm(TRect{0, 0, 1024, 738});
     EXPECT_EQ(f1->pos(), QPoint(192, 144));
     f1->move(500, 30);

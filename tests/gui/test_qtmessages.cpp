@@ -17,6 +17,7 @@ struct Box {
     QString caption, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     Qt::TextFormat format = Qt::AutoText;
+    int width = 0;
 };
 
 // Shows what `show` shows, reads the box and presses its OK button.
@@ -25,7 +26,8 @@ Box showAndRead(const std::function<void()>& show) {
     WhenModalShown([&box](QWidget* modal) {
         auto* message = qobject_cast<QMessageBox*>(modal);
         ASSERT_NE(message, nullptr);
-        box = {message->windowTitle(), message->text(), message->icon(), message->textFormat()};
+        box = {message->windowTitle(), message->text(), message->icon(), message->textFormat(),
+               message->width()};
         message->button(QMessageBox::Ok)->click();
     });
     show();
@@ -55,6 +57,8 @@ TEST_P(MessageBoxes, BoxWithCaptionIconAndText) {
     EXPECT_EQ(box.icon, GetParam().icon);
     EXPECT_EQ(box.text, GetParam().text);
     EXPECT_EQ(box.format, Qt::PlainText);
+    // Room for the title beside the window manager's buttons, however short the text.
+    EXPECT_GE(box.width, 260);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,8 +2,8 @@
 // cannot use: a Wayland socket nobody serves, a platform Qt does not have, X on a display that is
 // gone. A run then goes headless (status lines on standard output) and an editor start says that
 // it needs a display; where another display that is named works, the run uses it.
-#include "support/childprocess.h"
 #include "process/xserver.h"
+#include "support/childprocess.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 
 #include "gui/editor/batchmodel.h"
 
+#include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -21,13 +22,17 @@ class TextCellDelegate final : public QStyledItemDelegate {
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
+        const bool selected = option.state & QStyle::State_Selected;
+        // A switched-off row's text is greyed, so such rows are told at a glance.
+        const bool greyed = !selected && !isTicked(index);
         if (index.column() == 0) {
-            QStyledItemDelegate::paint(painter, option, index);
+            paintCommandCell(painter, option, index, greyed);
             return;
         }
-        const bool selected = option.state & QStyle::State_Selected;
-        const QPalette::ColorGroup group =
-            option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+        const QPalette::ColorGroup group = greyed ? QPalette::Disabled
+                                           : option.state & QStyle::State_Active
+                                               ? QPalette::Active
+                                               : QPalette::Inactive;
         if (selected) {
             painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
         }
@@ -47,6 +52,32 @@ class TextCellDelegate final : public QStyledItemDelegate {
 
   private:
     static constexpr int TextMargin = 3;
+
+    static bool isTicked(const QModelIndex& index) {
+        return index.siblingAtColumn(0).data(Qt::CheckStateRole).value<Qt::CheckState>() ==
+               Qt::Checked;
+    }
+
+    // The style's check box and text; the box gets a frame in the text's colour, since some
+    // styles draw an empty box in about the grid's colour, which then looks like a blank cell.
+    void paintCommandCell(QPainter* painter, const QStyleOptionViewItem& option,
+                          const QModelIndex& index, bool greyed) const {
+        QStyleOptionViewItem cell = option;
+        if (greyed) {
+            cell.palette.setColor(QPalette::Text,
+                                  option.palette.color(QPalette::Disabled, QPalette::Text));
+        }
+        QStyledItemDelegate::paint(painter, cell, index);
+        initStyleOption(&cell, index);
+        const QWidget* view = option.widget;
+        QStyle* style = view != nullptr ? view->style() : QApplication::style();
+        const QRect box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &cell, view);
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Active, QPalette::WindowText));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(box.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
 };
 
 } // namespace
@@ -139,5 +170,31 @@ void BatchListView::keyPressEvent(QKeyEvent* event) {
         emit deletePressed();
         return;
     }
+    // Space ticks or unticks the selected row from whichever cell is current.
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        toggleSelectedTick();
+        return;
+    }
     QTableView::keyPressEvent(event);
+}
+
+void BatchListView::toggleSelectedTick() {
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    if (rows.isEmpty()) {
+        return;
+    }
+    const QModelIndex box = rows.first().siblingAtColumn(0);
+    const bool ticked = box.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
+    model()->setData(box, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+}
+
+int BatchListView::checkedTextWidth(const QString& text) const {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.checkState = Qt::Checked;
+    option.text = text;
+    const int gridLine = showGrid() ? 1 : 0;
+    return style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width() +
+           gridLine;
 }

@@ -20,6 +20,9 @@ class BatchListView final : public QTableView {
     std::function<void(const QPoint&)> rowDroppedAt;
     std::function<void(const QList<QUrl>&)> urlsDropped;
 
+    // The width a first-column cell needs to show this text whole beside its check box.
+    int checkedTextWidth(const QString& text) const;
+
   signals:
     void deletePressed();
 
@@ -33,4 +36,5 @@ class BatchListView final : public QTableView {
   private:
     bool isOwnRow(const QDropEvent* event) const;
     bool accepts(const QDropEvent* event) const;
+    void toggleSelectedTick();
 };

@@ -151,8 +151,9 @@ void BatchModel::batchChanged(const BatchChange& change) {
         break;
     }
     case BatchChange::Kind::TickSet: {
-        const QModelIndex cell = index(qtRow(change.row), 0);
-        emit dataChanged(cell, cell, {Qt::CheckStateRole});
+        // The whole row: a switched-off row's text is shown greyed.
+        emit dataChanged(index(qtRow(change.row), 0), index(qtRow(change.row), BatchFieldCount - 1),
+                         {Qt::CheckStateRole});
         break;
     }
     }

@@ -84,19 +84,20 @@ QPoint SplashPlace(const TRect& workArea, const QSize& splash) {
 
 std::unique_ptr<Tf1> OpenEditorWindow(const std::string& scriptPath, const TRect& workArea) {
     auto f1 = std::make_unique<Tf1>();
-    f1->move(Config.Left, Config.Top);
-    f1->resize(Config.Width, Config.Height);
+    f1->setFrameBounds(QRect(Config.Left, Config.Top, Config.Width, Config.Height));
     FormShow(*f1);
     f1->UpdateSettingsMenu();
-    if (!scriptPath.empty()) {
-        loadEditedScript(*f1, scriptPath);
-    }
     if (Config.FirstRun) {
         f1->CenterMainForm(workArea);
     } else {
         f1->SetFormBounds(workArea);
     }
     f1->show();
+    // Loaded once the window is on the desktop, so that an error about the script shows over
+    // it rather than alone.
+    if (!scriptPath.empty()) {
+        loadEditedScript(*f1, scriptPath);
+    }
     return f1;
 }
 

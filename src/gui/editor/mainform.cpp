@@ -52,6 +52,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -165,6 +166,27 @@ std::optional<std::string> existingFolderPart(const std::string& text) {
     return existingFolder(platform::folderPart(text));
 }
 
+// The window manager's frame around a top-level window; none before it has framed the window.
+QMargins windowFrame(const QWidget& window) {
+    const QRect outer = window.frameGeometry();
+    const QRect inner = window.geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+// The delay field grows to show its largest value whole; "ms" moves right with it, and the Wait
+// check box where "ms" would reach it, as far as the room before "Working dir" allows.
+void widenDelayField(QSpinBox* spin, QLabel* ms, QCheckBox* wait) {
+    const int waitEnd = wait->x() + CheckBoxRoom;
+    const int latestWait = waitEnd - wait->sizeHint().width();
+    const int most = latestWait - LabelGap - (ms->x() + ms->width());
+    const int grow = std::clamp(spin->sizeHint().width() - spin->width(), 0, std::max(most, 0));
+    spin->resize(spin->width() + grow, spin->height());
+    ms->move(ms->x() + grow, ms->y());
+    const int waitX = std::max(wait->x(), ms->x() + ms->width() + LabelGap);
+    wait->setGeometry(waitX, wait->y(), std::min(wait->width(), waitEnd - waitX), wait->height());
+}
+
 } // namespace
 
 QPoint CenteredPlace(const TRect& workArea, QSize size) {
@@ -236,6 +258,8 @@ Tf1::Tf1(QWidget* parent) : QMainWindow(parent) {
     DonateTimer = new QTimer(this);
     DonateTimer->setObjectName("DonateTimer");
     DonateTimer->setInterval(2000);
+    // A coarse timer may fire 5% early or late.
+    DonateTimer->setTimerType(Qt::PreciseTimer);
     DonateTimer->setSingleShot(true);
     connect(DonateTimer, &QTimer::timeout, this, [] { ShowDonateForm(); });
     // Closing the reminder saves the settings, this window's place among them.
@@ -455,8 +479,9 @@ QToolButton* Tf1::toolButton(const char* name, const QString& text, const QIcon&
     button->setDefaultAction(a);
     button->setText(text);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setFixedSize(65, 41);
-    button->setIconSize(QSize(20, 20));
+    // A 16-pixel glyph; the height grows from 41 only as far as glyph and caption need.
+    button->setIconSize(QSize(16, 16));
+    button->setFixedSize(65, std::max(41, button->sizeHint().height()));
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus); // the keyboard goes between the fields and the list
     Toolbar->addWidget(button);
@@ -491,6 +516,8 @@ void Tf1::createToolbar() {
     toolButton("button_cut", "Cut", toolbarGlyph(ToolbarGlyph::Cut));
     toolButton("button_copy", "Copy", toolbarGlyph(ToolbarGlyph::Copy));
     toolButton("button_paste", "Paste", toolbarGlyph(ToolbarGlyph::Paste));
+    // 47 pixels, or taller when the buttons had to grow for their captions.
+    Panel1->setFixedHeight(std::max(47, Toolbar->sizeHint().height() + 4));
 }
 
 QLineEdit* Tf1::browseField(const char* name) {
@@ -517,11 +544,15 @@ void Tf1::createEditPanel() {
     const QFont fieldFont = panelFont(font(), checkbox_wait);
     checkbox_wait->setGeometry(
         331, 71, std::clamp(checkbox_wait->sizeHint().width(), 89, CheckBoxRoom), CheckBoxHeight);
+    QLabel* msLabel = nullptr;
     for (const PanelLabel& text : PanelLabels) {
         auto* label = new QLabel(QString::fromLatin1(text.text), Panel2);
         label->setFont(fieldFont);
         label->move(text.x, text.y);
         label->adjustSize();
+        if (text.fieldX == 331) {
+            msLabel = label;
+        }
     }
 
     combo_command = new QComboBox(Panel2);
@@ -565,6 +596,7 @@ void Tf1::createEditPanel() {
         // Files may be dropped anywhere on the window, the text fields included, and become rows.
         field->setAcceptDrops(false);
     }
+    widenDelayField(spin_delay, msLabel, checkbox_wait);
     // The main menu's shortcuts win over the text fields' own keys (Ctrl+A adds an item).
     for (QWidget* field :
          {static_cast<QWidget*>(edit_filename), static_cast<QWidget*>(edit_parameter),
@@ -598,6 +630,13 @@ void Tf1::createList() {
         l1->horizontalHeader()->resizeSection(
             column, DefaultColumnWidths[static_cast<std::size_t>(column)]);
     }
+    // The check box takes part of the Command column: by default it is wide enough for the
+    // longest command word beside it, in the font in use.
+    int commandWidth = DefaultColumnWidths[0];
+    for (const CommandWord& command : CommandWords) {
+        commandWidth = std::max(commandWidth, l1->checkedTextWidth(qt(std::string(command.word))));
+    }
+    l1->horizontalHeader()->resizeSection(0, commandWidth);
     setTabOrder(edit_workingdir, l1);
     l1->acceptsRowAt = [this](const QPoint& pos) { return l1DragOver(pos); };
     l1->rowDroppedAt = [this](const QPoint& pos) { l1DragDrop(pos); };
@@ -1393,10 +1432,12 @@ void Tf1::settings_4Click() {
 
 EditorPlace Tf1::editorPlace() const {
     EditorPlace place;
-    place.Left = pos().x();
-    place.Top = pos().y();
-    place.Width = width();
-    place.Height = height();
+    // The frame's place and size, as the window is placed by them.
+    const QRect frame = frameGeometry();
+    place.Left = frame.x();
+    place.Top = frame.y();
+    place.Width = frame.width();
+    place.Height = frame.height();
     for (int column = 0; column < BatchFieldCount; ++column) {
         place.ColumnWidths[static_cast<std::size_t>(column)] =
             l1->horizontalHeader()->sectionSize(column);
@@ -1449,12 +1490,45 @@ void Tf1::edit_startClick() {
 
 // ---- placement ----------------------------------------------------------------------------
 
+// Qt places a top-level window by its frame's top left corner; the frame's size is known once
+// the window manager has framed the window (before, and without one, it is the inside's size).
 void Tf1::CenterMainForm(const TRect& workArea) {
-    move(CenteredPlace(workArea, size()));
+    placeByFrame([this, workArea] { move(CenteredPlace(workArea, frameGeometry().size())); });
 }
 
 void Tf1::SetFormBounds(const TRect& workArea) {
-    move(BoundedPlace(workArea, QRect(pos(), size())));
+    placeByFrame([this, workArea] { move(BoundedPlace(workArea, frameGeometry())); });
+}
+
+void Tf1::setFrameBounds(const QRect& frame) {
+    const QMargins margins = windowFrame(*this);
+    unframedSize_ = margins.isNull() ? frame.size() : QSize();
+    resize(frame.size().shrunkBy(margins));
+    move(frame.topLeft());
+}
+
+void Tf1::placeByFrame(std::function<void()> place) {
+    place();
+    const bool framed = !(windowFrame(*this)).isNull();
+    unframedPlacement_ = framed ? nullptr : std::move(place);
+}
+
+void Tf1::followFrame() {
+    const QMargins margins = windowFrame(*this);
+    if (margins.isNull() || (!unframedSize_.isValid() && !unframedPlacement_)) {
+        return;
+    }
+    if (unframedSize_.isValid()) {
+        resize(std::exchange(unframedSize_, QSize()).shrunkBy(margins));
+    }
+    if (const auto place = std::exchange(unframedPlacement_, nullptr)) {
+        place();
+    }
+}
+
+void Tf1::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    followFrame();
 }
 
 void Tf1::closeEvent(QCloseEvent* event) {
@@ -1505,6 +1579,7 @@ void Tf1::f1Close() {
 void Tf1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     f1Resize();
+    followFrame();
 }
 
 void Tf1::f1Resize() {

@@ -2,6 +2,7 @@
 #include "common/utilities.h"
 #include "script/batchdocument.h"
 #include "settings/registry.h"
+#include <functional>
 
 #include <QMainWindow>
 #include <QUrl>
@@ -64,8 +65,12 @@ class Tf1 final : public QMainWindow, private BatchObserver {
     void UpdateToolbar();
     void UpdateCaption();
     void MoveItem(int Source, int Target, bool SelectTarget);
+    // Both place the window by its frame (title bar and borders included), as the stored
+    // settings count it.
     void CenterMainForm(const TRect& workArea);
     void SetFormBounds(const TRect& workArea);
+    // Gives the framed window this place and outer size.
+    void setFrameBounds(const QRect& frame);
     // Loads CurrentFile; on success the first row is selected and the list takes the focus.
     void LoadBatchFile();
     // True while a run started from this window is under way.
@@ -127,6 +132,7 @@ class Tf1 final : public QMainWindow, private BatchObserver {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -134,6 +140,13 @@ class Tf1 final : public QMainWindow, private BatchObserver {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The window manager frames the window only once it is shown: the outer size and the last
+    // placement asked for before then are made good as soon as the frame is known.
+    void followFrame();
+    void placeByFrame(std::function<void()> place);
+    QSize unframedSize_;
+    std::function<void()> unframedPlacement_;
+
     void createActions();
     void createMenus();
     void createToolbar();
