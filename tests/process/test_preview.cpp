@@ -496,7 +496,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {.command = "MakeDir", .filename = "@/src/sub"}},
                   "would create 2 folders",
                   false,
-                  "@/src/ is not there after item 1"},
+                  "@/src is not there after item 1"},
         ChainCase{"DelTreeTwice",
                   {{.command = "DelTree", .filename = "@/src"},
                    {.command = "DelTree", .filename = "@/src"}},
