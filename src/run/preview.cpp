@@ -415,8 +415,9 @@ void previewMakeDir(ItemPreview& preview, PreviewContext& context, const Expande
         preview.action = "the folder exists already; nothing would be created";
         return;
     }
-    // The folder the new ones go into.
+    // The folder the new ones go into, or the highest new one where an earlier item removes it.
     context.noteIfPlanned(platform::folderPart(missing.front()));
+    context.noteIfPlanned(missing.front());
     for (const std::string& folder : missing) {
         if (planned.exists(folder)) {
             context.noteIfPlanned(folder);
