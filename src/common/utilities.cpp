@@ -35,21 +35,45 @@ void AppendLineToFile(const std::string& fileName, const std::string& line) {
     platform::replaceFileAtomically(fileName, joinLinesCrLf(lines));
 }
 
-std::vector<std::string> MissingFolders(const std::string& path) {
+namespace {
+
+// The path without its trailing separators; the root folder keeps its own.
+std::string withoutTrailingSeparators(std::string folder) {
+    while (folder.size() > 1 && platform::isSeparator(folder.back())) {
+        folder.pop_back();
+    }
+    return folder;
+}
+
+// "." and ".." name a folder that exists once the one above does: creating them makes nothing.
+bool namesNoNewFolder(const std::string& folder) {
+    const std::string name = platform::filePart(folder);
+    return name == "." || name == "..";
+}
+
+} // namespace
+
+std::vector<std::string> MissingFolders(const std::string& path,
+                                        const std::function<bool(const std::string&)>& isFolder) {
     std::vector<std::string> missing;
-    std::string folder = path;
-    for (;;) {
-        if (!folder.empty() && platform::isSeparator(folder.back())) {
-            folder.pop_back();
+    std::string folder = withoutTrailingSeparators(path);
+    // Nothing to create for an empty name or the root folder.
+    while (!folder.empty() && !isFolder(folder)) {
+        if (!namesNoNewFolder(folder)) {
+            missing.push_back(folder);
         }
-        // Nothing to create for an empty name or the root folder.
-        if (folder.empty() || platform::isDirectory(folder)) {
-            break;
+        const std::string above = withoutTrailingSeparators(platform::folderPart(folder));
+        if (above == folder) {
+            break; // the root folder, written as a run of separators
         }
-        missing.push_back(folder);
-        folder = platform::folderPart(folder);
+        folder = above;
     }
     return {missing.rbegin(), missing.rend()};
+}
+
+std::vector<std::string> MissingFolders(const std::string& path) {
+    return MissingFolders(path,
+                          [](const std::string& folder) { return platform::isDirectory(folder); });
 }
 
 void MakeDirTree(const std::string& path) {

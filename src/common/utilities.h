@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,8 +24,13 @@ class MakeDirError : public std::runtime_error {
 void AppendLineToFile(const std::string& fileName, const std::string& line);
 // Creates the folder and every missing folder above it; raises MakeDirError on failure.
 void MakeDirTree(const std::string& path);
-// The folders MakeDirTree would create for this path, the highest first.
+// The folders MakeDirTree would create for this path, the highest first: each named once,
+// however many separators follow it, and never as "." or "..".
 std::vector<std::string> MissingFolders(const std::string& path);
+// The same split of the path, with `isFolder` telling which folders exist (a preview asks what
+// earlier items will have made).
+std::vector<std::string> MissingFolders(const std::string& path,
+                                        const std::function<bool(const std::string&)>& isFolder);
 // The desktop's work area; 0,0,1024,768 without a display.
 TRect GetWorkArea();
 // Lets the window library supply the real work area.

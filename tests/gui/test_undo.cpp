@@ -415,6 +415,35 @@ TEST_F(History, UndoingBackToTheSavedRowsClearsTheModifiedState) {
     EXPECT_EQ(readFile(dir / "batch.tln"), scriptTextOf({{.filename = "ax"}}));
 }
 
+// The history keeps the last 100 steps: the oldest go first, the saved state with them.
+TEST_F(History, KeepsTheLastHundredStepsAndDropsTheOldestFirst) {
+    open({{.filename = "opened"}}, 0);
+    for (int step = 0; step < 103; ++step) {
+        trigger("edit_add");
+    }
+    ASSERT_EQ(f1->document().size(), 104u);
+    int undone = 0;
+    while (canUndo() && undone < 200) {
+        undoKey();
+        ++undone;
+    }
+    EXPECT_EQ(undone, 100);
+    // The first three additions are the ones no longer in the history.
+    EXPECT_EQ(f1->document().size(), 4u);
+    EXPECT_EQ(rows().front(), rendered(Rows{{.filename = "opened"}}).front());
+    EXPECT_TRUE(Config.Modified); // the opened rows cannot be reached again
+    undoKey();
+    EXPECT_EQ(f1->document().size(), 4u);
+
+    int redone = 0;
+    while (canRedo() && redone < 200) {
+        redoKey();
+        ++redone;
+    }
+    EXPECT_EQ(redone, 100);
+    EXPECT_EQ(f1->document().size(), 104u);
+}
+
 TEST_F(History, NewAndOpenStartAFreshHistoryAndAFailedOpenKeepsIt) {
     open({{.filename = "a"}, {.filename = "b"}}, 0);
     trigger("edit_delete");

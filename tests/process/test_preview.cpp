@@ -237,6 +237,7 @@ TEST_F(Preview, ADocumentNamesTheOpenerTheRunStarts) {
 }
 
 // Past the limit names are counted, not listed; the count is the whole of what the run deletes.
+// The copy comes first: after the deletion there would be nothing left to copy.
 TEST_F(Preview, LargeMasksAreCountedPastTheListingLimit) {
     fs::create_directories(dir / "many");
     for (int i = 0; i < 250; ++i) {
@@ -244,18 +245,18 @@ TEST_F(Preview, LargeMasksAreCountedPastTheListingLimit) {
     }
     writeFile(dir / "many/other.txt", "x");
     const TBatch batch = makeBatch({
-        {.command = "Delete", .filename = dir / "many/*.dat"},
         {.command = "Copy", .filename = dir / "many/*.dat", .parameter = dir / "copies/"},
+        {.command = "Delete", .filename = dir / "many/*.dat"},
     });
     const auto previews = PreviewBatch(batch, {}, 100);
     ASSERT_EQ(previews.size(), 2u);
-    EXPECT_EQ(previews[0].action, "would delete 250 files");
-    EXPECT_EQ(previews[0].lines.size(), 100u);
-    EXPECT_EQ(previews[0].unlisted, 150u);
-    EXPECT_EQ(previews[1].action, "would copy 250 files");
-    EXPECT_THAT(previews[1].lines.front(), testing::StartsWith("first creates the folder "));
-    EXPECT_EQ(previews[1].lines.size(), 101u); // the folder line, then 100 files
+    EXPECT_EQ(previews[1].action, "would delete 250 files");
+    EXPECT_EQ(previews[1].lines.size(), 100u);
     EXPECT_EQ(previews[1].unlisted, 150u);
+    EXPECT_EQ(previews[0].action, "would copy 250 files");
+    EXPECT_THAT(previews[0].lines.front(), testing::StartsWith("first creates the folder "));
+    EXPECT_EQ(previews[0].lines.size(), 101u); // the folder line, then 100 files
+    EXPECT_EQ(previews[0].unlisted, 150u);
     EXPECT_NE(PreviewText(previews).find("    ... and 150 more\n"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "copies"));
     EXPECT_EQ(entriesOf(dir / "many").size(), 251u);
@@ -400,3 +401,215 @@ INSTANTIATE_TEST_SUITE_P(
                     {.command = "Explode", .filename = "@/file"},
                     "would fail: \"Explode\" is no command, so nothing would be done"}),
     [](const testing::TestParamInfo<FailingCase>& test) { return std::string(test.param.name); });
+
+// ---- items that count on what the items before them do ----------------------------------
+
+namespace {
+
+struct ChainCase {
+    const char* name;
+    std::vector<ItemFields> items; // "@" in a name stands for the test's folder
+    const char* action;            // of the last item, "@" as above
+    bool fails;                    // of the last item
+    const char* note = nullptr;    // a line the last item shows, "@" as above
+};
+
+void PrintTo(const ChainCase& chain, std::ostream* out) {
+    *out << chain.name;
+}
+
+class PreviewAfterEarlierItems : public testing::TestWithParam<ChainCase> {
+  protected:
+    void SetUp() override {
+        fs::create_directories(dir / "src/sub");
+        writeFile(dir / "src/one.txt", "one");
+        writeFile(dir / "src/two.log", "two");
+        writeFile(dir / "src/sub/three.txt", "three");
+    }
+    SinkFixture sinks;
+    TempDir dir;
+};
+
+} // namespace
+
+// The last item is previewed as the earlier ones leave the disk, and each item then runs as its
+// preview said: it succeeds where the preview has it succeed, and fails where it fails.
+TEST_P(PreviewAfterEarlierItems, AreSeenAsTheRunWillMeetThem) {
+    std::vector<ItemFields> items = GetParam().items;
+    for (ItemFields& fields : items) {
+        fields.filename = inFolder(fields.filename, dir.path());
+        fields.parameter = inFolder(fields.parameter, dir.path());
+        fields.workingDir = inFolder(fields.workingDir, dir.path());
+    }
+    const TBatch batch = makeBatch(items);
+    const auto before = treeOf(dir.path());
+
+    const auto previews = PreviewBatch(batch, {});
+    ASSERT_EQ(previews.size(), batch.size());
+    EXPECT_EQ(treeOf(dir.path()), before);
+    EXPECT_EQ(previews.back().action, inFolder(GetParam().action, dir.path()));
+    EXPECT_EQ(previews.back().fails, GetParam().fails);
+    if (GetParam().note != nullptr) {
+        EXPECT_THAT(previews.back().lines,
+                    testing::Contains(inFolder(GetParam().note, dir.path())));
+    }
+
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        const TBatchItem& item = batch[i];
+        EXPECT_EQ(ExecuteItem(item.Command, item.Filename, item.WorkingDir, item.Parameter,
+                              item.Priority, false, false, false),
+                  !previews[i].fails)
+            << "item " << i + 1 << ": " << previews[i].action;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batches, PreviewAfterEarlierItems,
+    testing::Values(
+        ChainCase{"DeleteOfACopiedFile",
+                  {{.command = "Copy", .filename = "@/src/*", .parameter = "@/dst/"},
+                   {.command = "MakeDir", .filename = "@/dst"},
+                   {.command = "Delete", .filename = "@/dst/one.txt"}},
+                  "would delete 1 file",
+                  false,
+                  "@/dst/ is made by item 1"},
+        ChainCase{"MakeDirOfACopiedFolder",
+                  {{.command = "Copy", .filename = "@/src/*", .parameter = "@/dst/"},
+                   {.command = "MakeDir", .filename = "@/dst/sub"}},
+                  "the folder exists already; nothing would be created",
+                  false,
+                  "@/dst/sub is made by item 1"},
+        ChainCase{"CopyOfDeletedFiles",
+                  {{.command = "Delete", .filename = "@/src/*.log"},
+                   {.command = "Copy", .filename = "@/src/*.log", .parameter = "@/dst/"}},
+                  "no file matches *.log; nothing would be copied",
+                  false,
+                  "@/src/ as item 1 leaves it"},
+        ChainCase{"CopyOfACopy",
+                  {{.command = "Copy", .filename = "@/src/one.txt", .parameter = "@/a.txt"},
+                   {.command = "Copy", .filename = "@/a.txt", .parameter = "@/b.txt"}},
+                  "would copy 1 file",
+                  false,
+                  "@/a.txt is made by item 1"},
+        ChainCase{"MakeDirInADeletedTree",
+                  {{.command = "DelTree", .filename = "@/src"},
+                   {.command = "MakeDir", .filename = "@/src/sub"}},
+                  "would create 2 folders",
+                  false,
+                  "@/src is not there after item 1"},
+        ChainCase{"DelTreeTwice",
+                  {{.command = "DelTree", .filename = "@/src"},
+                   {.command = "DelTree", .filename = "@/src"}},
+                  "would fail: there is no folder @/src",
+                  true},
+        ChainCase{"DelTreeOfCopiedFiles",
+                  {{.command = "Copy", .filename = "@/src/*", .parameter = "@/fresh/"},
+                   {.command = "Delete", .filename = "@/fresh/*.log"},
+                   {.command = "DelTree", .filename = "@/fresh"}},
+                  "would delete the folder @/fresh with 3 entries in it",
+                  false,
+                  "@/fresh as items 1 and 2 leave it"},
+        ChainCase{"DeleteOfARenamedFile",
+                  {{.command = "Rename", .filename = "@/src/one.txt", .parameter = "@/src/uno.txt"},
+                   {.command = "Delete", .filename = "@/src/one.txt"}},
+                  "would fail: no file matches @/src/one.txt",
+                  true},
+        ChainCase{"RenameOntoAMadeFolder",
+                  {{.command = "MakeDir", .filename = "@/taken"},
+                   {.command = "Rename", .filename = "@/src/one.txt", .parameter = "@/taken"}},
+                  "would fail: @/taken exists, and a rename never replaces anything",
+                  true,
+                  "@/taken is made by item 1"},
+        ChainCase{"RunInAMadeFolder",
+                  {{.command = "MakeDir", .filename = "@/work"},
+                   {.command = "Run", .filename = "/bin/true", .workingDir = "@/work"}},
+                  "would start /bin/true",
+                  false,
+                  "@/work is made by item 1"},
+        // What a renamed folder holds is not followed: the preview says so instead of guessing.
+        ChainCase{"DeleteInARenamedFolder",
+                  {{.command = "Rename", .filename = "@/src", .parameter = "@/moved"},
+                   {.command = "Delete", .filename = "@/moved/*.txt"}},
+                  "would delete what matches in @/moved/, which item 1 moves there: not foreseen",
+                  false,
+                  "@/moved/ is made by item 1"}),
+    [](const testing::TestParamInfo<ChainCase>& test) { return std::string(test.param.name); });
+
+// ---- MakeDir: the folders listed are the folders the run creates --------------------------
+
+namespace {
+
+struct SplitCase {
+    const char* name;
+    const char* path;                 // under the test's folder
+    std::vector<std::string> listed;  // under the test's folder
+    std::vector<std::string> created; // the folders the run makes, under the test's folder
+};
+
+void PrintTo(const SplitCase& split, std::ostream* out) {
+    *out << split.name;
+}
+
+class MakeDirSplit : public testing::TestWithParam<SplitCase> {
+  protected:
+    SinkFixture sinks;
+    TempDir dir;
+};
+
+std::vector<std::string> underFolder(const std::vector<std::string>& names,
+                                     const std::string& folder) {
+    std::vector<std::string> paths;
+    for (const std::string& name : names) {
+        paths.push_back(folder + "/" + name);
+    }
+    return paths;
+}
+
+} // namespace
+
+TEST_P(MakeDirSplit, ListsEachFolderTheRunCreatesOnce) {
+    const std::string path = dir / GetParam().path;
+    const auto previews = PreviewBatch(makeBatch({{.command = "MakeDir", .filename = path}}), {});
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_EQ(previews[0].lines, underFolder(GetParam().listed, dir.path()));
+    EXPECT_EQ(previews[0].action, "would create " + std::to_string(GetParam().created.size()) +
+                                      (GetParam().created.size() == 1 ? " folder" : " folders"));
+
+    EXPECT_TRUE(ExecuteItem("MakeDir", path, "", "", "Normal", false, false, false));
+    std::vector<std::string> made;
+    for (const auto& [entry, what] : treeOf(dir.path())) {
+        made.push_back(entry);
+    }
+    EXPECT_EQ(made, underFolder(GetParam().created, dir.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, MakeDirSplit,
+    testing::Values(SplitCase{"RepeatedSeparators",
+                              "made//rootx/%TL_NOPE%",
+                              {"made", "made//rootx", "made//rootx/%TL_NOPE%"},
+                              {"made", "made/rootx", "made/rootx/%TL_NOPE%"}},
+                    SplitCase{"TrailingSeparators", "a///", {"a"}, {"a"}},
+                    SplitCase{"DotParts", "b/./c/.", {"b", "b/./c"}, {"b", "b/c"}},
+                    SplitCase{"DotDotPart", "d/../e", {"d", "d/../e"}, {"d", "e"}}),
+    [](const testing::TestParamInfo<SplitCase>& test) { return std::string(test.param.name); });
+
+// One reading of the process list serves every item; names match as the run matches them.
+TEST_F(Preview, ProcessItemsMatchNamesIgnoringLetterCase) {
+    const std::string name = "TlPrevCase" + uniqueLetters(8);
+    ChildProcess child(copyHelper(dir, "tl_waiter", name), {"-"});
+    ASSERT_EQ(child.readLine(10s), "ready");
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const TBatch batch = makeBatch({{.command = "End Process", .filename = lower},
+                                    {.command = "Kill Process", .filename = name}});
+    const auto previews = PreviewBatch(batch, {});
+    ASSERT_EQ(previews.size(), 2u);
+    const std::string line = "pid " + std::to_string(child.pid()) + ": " + (dir / name);
+    EXPECT_THAT(previews[0].lines, ElementsAre(line));
+    EXPECT_EQ(previews[0].action, "would ask one process to close: the first of these 1 named " +
+                                      lower + " that may be signalled");
+    EXPECT_THAT(previews[1].lines, ElementsAre(line));
+    EXPECT_TRUE(child.running());
+}

@@ -172,6 +172,7 @@ class BatchStep final : public QUndoCommand {
 
 BatchUndo::BatchUndo(BatchDocument& document, QObject* parent)
     : QObject(parent), document_(document) {
+    stack_.setUndoLimit(StepLimit); // only possible while the history is empty
     document_.addObserver(this);
 }
 

@@ -33,6 +33,10 @@ class BatchUndo final : public QObject, private BatchObserver {
     explicit BatchUndo(BatchDocument& document, QObject* parent = nullptr);
     ~BatchUndo() override;
 
+    // Steps the history keeps; beyond them the oldest go first. A step may hold all the rows of
+    // a large batch ("Delete all"), so an unbounded history could grow without end.
+    static constexpr int StepLimit = 100;
+
     // The history; its signals tell whether there is a step to undo or redo, and its name.
     const QUndoStack& stack() const { return stack_; }
     // The editor's selected row (-1 for none), read as a step begins and as it ends: undo shows
