@@ -183,6 +183,43 @@ std::optional<std::array<int, 4>> frameExtentsOf(const std::string& window) {
     return extents;
 }
 
+// The managed windows, bottom first, as the window manager stacks them.
+std::vector<std::string> stackingOrder() {
+    std::vector<std::string> windows;
+    const auto text = runTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    if (!text) {
+        return windows;
+    }
+    const char* at = std::strchr(text->c_str(), '#');
+    while (at != nullptr && (at = std::strstr(at, "0x")) != nullptr) {
+        char* end = nullptr;
+        windows.push_back(std::to_string(std::strtoul(at, &end, 16)));
+        at = end;
+    }
+    return windows;
+}
+
+// True when the window manager stacks `upper` above `lower`.
+bool stackedAbove(const std::string& upper, const std::string& lower) {
+    const std::vector<std::string> order = stackingOrder();
+    const auto up = std::find(order.begin(), order.end(), upper);
+    const auto low = std::find(order.begin(), order.end(), lower);
+    return up != order.end() && low != order.end() && up > low;
+}
+
+// The window a dialog is transient for, in decimal as xdotool gives it; empty when none.
+std::string transientFor(const std::string& window) {
+    const auto text = runTool("xprop", {"-id", window, "WM_TRANSIENT_FOR"});
+    const char* at = text ? std::strstr(text->c_str(), "0x") : nullptr;
+    return at == nullptr ? std::string() : std::to_string(std::strtoul(at, nullptr, 16));
+}
+
+std::string rootWindow() {
+    const auto text = runTool("xwininfo", {"-root"});
+    const char* at = text ? std::strstr(text->c_str(), "0x") : nullptr;
+    return at == nullptr ? std::string() : std::to_string(std::strtoul(at, nullptr, 16));
+}
+
 // What tells one version of a file from the next: a save may write the same bytes again, into a
 // new file put in the old one's place.
 struct FileState {
@@ -777,6 +814,8 @@ TEST_F(EditorE2eLife, CancelKeepsTheWindowAndNoClosesWithoutSaving) {
 
 // ---- menus, the context menu, the About window ----------------------------------------------
 
+std::string describe(const std::optional<Geometry>& g);
+
 TEST_F(EditorE2eLife, MenusContextMenuAndAboutWindow) {
     // One item to tell from thirty like each other: the list is full of rows, and a right click
     // in its lower part lands on one of the like ones, not on the first, which the editor
@@ -842,6 +881,7 @@ TEST_F(EditorE2eLife, MenusContextMenuAndAboutWindow) {
     // Left from File goes round to Help, the last menu; About is its last entry. The window
     // comes centred over the editor and goes with Escape, and again with Alt+F4, which leaves
     // the editor open.
+    std::optional<Geometry> firstPlace;
     for (const std::string closeKey : {"Escape", "alt+F4"}) {
         const auto help = openMenuBar("Left", 1);
         ASSERT_TRUE(help) << "the Help menu did not open";
@@ -856,6 +896,12 @@ TEST_F(EditorE2eLife, MenusContextMenuAndAboutWindow) {
         EXPECT_EQ(place->height, 451);
         EXPECT_NEAR(place->centreX(), window->centreX(), 20);
         EXPECT_NEAR(place->centreY(), window->centreY(), 30);
+        // Every showing stands where the first did.
+        if (!firstPlace) {
+            firstPlace = place;
+        } else {
+            EXPECT_EQ(describe(place), describe(firstPlace)) << "About moved at its second showing";
+        }
         if (closeKey == "Escape") {
             screenshotAs("about-x11.png");
         }
@@ -1155,6 +1201,121 @@ TEST_P(EditorE2eRun, ClosingAWindowDuringACopyStopsItAndRunsNothingAfter) {
 INSTANTIATE_TEST_SUITE_P(Windows, EditorE2eRun,
                          ::testing::Values(CloseDuringRunCase{"EditorWindow", true},
                                            CloseDuringRunCase{"ProgressWindow", false}),
+                         [](const auto& param) { return param.param.name; });
+
+// A long delay keeps the progress window, which stays on top, on the screen; Help > About opened
+// meanwhile is modal, and stands above it so that its launch counter can be read.
+TEST_F(EditorE2eLife, AboutStandsAboveARunsProgressWindow) {
+    writeFile(settingsFile(), "[Options]\r\nFirstRun=0\r\nShowSplash=0\r\n");
+    const std::string script = temp_ / "wait.tln";
+    writeFile(script, "Tasklane 3.0\r\n/usr/bin/true\r\n\r\n\r\n60000\r\n\r\n\r\n\r\nNormal\r\n");
+    ASSERT_NO_FATAL_FAILURE(startEditor(script));
+    ASSERT_TRUE(activate(editorWindow_));
+    ASSERT_TRUE(pressKeys("ctrl+e"));
+    const std::string progress = waitForWindow(editor_->pid(), MainTitle);
+    ASSERT_FALSE(progress.empty()) << "no progress window";
+
+    ASSERT_TRUE(openMenuBar("Left", 1)) << "the Help menu did not open";
+    ASSERT_TRUE(pressKeys("Up Return"));
+    std::string about;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const std::string& found :
+             visibleWindows(editor_->pid(), MainTitle).value_or(std::vector<std::string>{})) {
+            if (found != progress && found != editorWindow_) {
+                about = found;
+            }
+        }
+        return !about.empty();
+    })) << "no About window";
+    EXPECT_TRUE(waitUntil([&] { return stackedAbove(about, progress); }))
+        << "the progress window covers About";
+    screenshot("about-over-progress");
+
+    ASSERT_TRUE(activate(about));
+    ASSERT_TRUE(pressKeys("Escape"));
+    EXPECT_TRUE(waitUntil([&] { return !isViewable(about); }));
+    ASSERT_NO_FATAL_FAILURE(closeWindow());
+    ASSERT_NO_FATAL_FAILURE(expectEnds());
+}
+
+// ---- a script that cannot be loaded --------------------------------------------------------
+
+struct UnloadableCase {
+    std::string name;
+    bool rootReadsAnyway; // file permissions do not stop the super-user
+    void (*make)(const std::string& path);
+};
+
+void PrintTo(const UnloadableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EditorE2eUnloadable : public EditorOnX,
+                            public ::testing::WithParamInterface<UnloadableCase> {};
+
+// `-edit` of a script that cannot be loaded: the main window is on the desktop first, and the
+// error box stands over it, not alone.
+TEST_P(EditorE2eUnloadable, TheErrorBoxShowsOverTheMainWindow) {
+    const UnloadableCase& c = GetParam();
+    if (c.rootReadsAnyway && ::geteuid() == 0) {
+        GTEST_SKIP() << "the super-user reads a file of mode 000";
+    }
+    writeFile(settingsFile(), "[Options]\r\nFirstRun=0\r\nShowSplash=0\r\n");
+    const std::string script = temp_ / "broken.tln";
+    c.make(script);
+    ASSERT_NO_FATAL_FAILURE(launch({"-edit", script}));
+
+    // Two windows: the main window and the box, a dialog.
+    std::string box, main, seen;
+    ASSERT_TRUE(waitUntil([&] {
+        box.clear();
+        main.clear();
+        seen.clear();
+        for (const std::string& found :
+             visibleWindows(editor_->pid(), "^Tasklane").value_or(std::vector<std::string>{})) {
+            const auto type = runTool("xprop", {"-id", found, "_NET_WM_WINDOW_TYPE"});
+            const bool dialog =
+                type && type->find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos;
+            (dialog ? box : main) = found;
+            seen += titleOf(found) + (dialog ? " (dialog); " : "; ");
+        }
+        return !box.empty() && !main.empty();
+    })) << "not both the main window and the error box: "
+        << seen;
+    screenshot("error-box");
+    EXPECT_TRUE(isViewable(main)) << "the main window is not on the desktop";
+    EXPECT_TRUE(waitUntil([&] { return stackedAbove(box, main); }))
+        << "the error box is under the main window";
+    // Transient for the main window, or for every window of the program (the root window or
+    // the program's group leader).
+    const auto leader = runTool("xprop", {"-id", main, "WM_CLIENT_LEADER"});
+    const char* leaderAt = leader ? std::strstr(leader->c_str(), "0x") : nullptr;
+    const std::string group = leaderAt == nullptr
+                                  ? std::string("none")
+                                  : std::to_string(std::strtoul(leaderAt, nullptr, 16));
+    EXPECT_THAT(transientFor(box), ::testing::AnyOf(main, rootWindow(), group));
+
+    ASSERT_TRUE(activate(box));
+    ASSERT_TRUE(pressKeys("Return"));
+    EXPECT_TRUE(waitUntil([&] { return !isViewable(box); })) << "the box stayed";
+    EXPECT_TRUE(isViewable(main)) << "the main window went with the box";
+    editorWindow_ = main;
+    ASSERT_NO_FATAL_FAILURE(closeWindow());
+    ASSERT_NO_FATAL_FAILURE(expectEnds());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, EditorE2eUnloadable,
+                         ::testing::Values(UnloadableCase{"Unreadable", true,
+                                                          [](const std::string& path) {
+                                                              writeFile(path, "Tasklane 3.0\r\n");
+                                                              std::filesystem::permissions(
+                                                                  path,
+                                                                  std::filesystem::perms::none);
+                                                          }},
+                                           UnloadableCase{"NotAScript", false,
+                                                          [](const std::string& path) {
+                                                              writeFile(path, "garbage\n");
+                                                          }}),
                          [](const auto& param) { return param.param.name; });
 
 } // namespace

@@ -66,9 +66,10 @@ bool isLeftClick(QObject* watched, QEvent* event) {
 } // namespace
 
 TAboutForm::TAboutForm(QWidget* parent)
+    // On top, so that a run's progress window, which stays on top, cannot cover it.
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
+                          Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint) {
     // The pictures live in the static window library, where nothing else pulls them in.
     Q_INIT_RESOURCE(tasklane);
     setObjectName("AboutForm");
@@ -120,17 +121,19 @@ void TAboutForm::FormShow() {
         QString::fromStdString("Batchfiles launched so far: " + std::to_string(Config.Count)));
     Label6->adjustSize();
 
+    // Placed by its inside, as the window manager keeps it: Qt places by the frame only once the
+    // window has been framed, which set a later showing lower than the first.
     QPoint place;
     if (const QWidget* owner = CentreOn.data()) {
-        const QRect frame = owner->window()->frameGeometry();
-        place = {frame.x() + (frame.width() - width()) / 2,
-                 frame.y() + (frame.height() - height()) / 2};
+        const QRect inside = owner->window()->geometry();
+        place = {inside.x() + (inside.width() - width()) / 2,
+                 inside.y() + (inside.height() - height()) / 2};
     } else {
         const TRect area = GetWorkArea();
         place = {area.Left + (area.Right - area.Left - width()) / 2,
                  area.Top + (area.Bottom - area.Top - height()) / 2};
     }
-    move(place);
+    setGeometry(QRect(place, size()));
 }
 
 bool TAboutForm::eventFilter(QObject* watched, QEvent* event) {
