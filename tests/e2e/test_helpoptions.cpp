@@ -259,7 +259,10 @@ TEST_F(HelpOptions, DryRunPrintsEachItemAndChangesNothing) {
                                  "/logs (after 250 ms)\n"
                                  "  would delete the folder " +
                                  w +
-                                 "/logs with 1 entry in it\n"
+                                 "/logs with 0 entries in it\n"
+                                 "    " +
+                                 w +
+                                 "/logs as item 1 leaves it\n"
                                  "\n"
                                  "Item 5: Run /bin/echo\n"
                                  "  would start /bin/echo\n"

@@ -249,11 +249,10 @@ TEST_F(AboutWindow, OpensCentredOnTheMainWindow) {
     mainWindow.setGeometry(100, 80, 800, 600);
     mainWindow.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
-    const QRect frame = mainWindow.frameGeometry();
+    // Inside over inside: (100 + (800 - 495) / 2, 80 + (600 - 451) / 2), frame or not.
     QPoint place;
-    withAbout(&mainWindow, [&](TAboutForm& form) { place = form.pos(); });
-    EXPECT_EQ(place, QPoint(frame.x() + (frame.width() - 495) / 2,
-                            frame.y() + (frame.height() - 451) / 2));
+    withAbout(&mainWindow, [&](TAboutForm& form) { place = form.geometry().topLeft(); });
+    EXPECT_EQ(place, QPoint(252, 154));
 }
 
 struct AreaCase {
