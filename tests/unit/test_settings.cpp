@@ -663,6 +663,10 @@ TEST_F(SettingsStore, FileThatCannotBeReadIsNeverReplaced) {
     // place of everything else in the file.
     const std::string before = "[Mine]\r\nprecious=1\r\n";
     ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    // The ordinary user's own folder, so the settings belong beside the program.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(dir.path().c_str(), 65534, static_cast<gid_t>(-1)), 0);
+    }
     writeFile(iniPath(), before);
     ASSERT_EQ(::chmod(iniPath().c_str(), 0222), 0);
     const int result = runAsOrdinaryUser([] {
