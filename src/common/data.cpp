@@ -68,6 +68,8 @@ std::string data_ErrorText(int code) {
         return "Delete Error - at least one file could not be deleted!";
     case 7:
         return "Process not found or access denied!";
+    case 8:
+        return "Load Error - the file is larger than 256 MiB!";
     default:
         return "";
     }

@@ -45,7 +45,8 @@ extern EventPump* Pump;
 void data_GetMem();
 void data_FreeMem();
 
-// The fixed message boxes: errors 1 to 7 and information 0 and 1; other codes show an empty text.
+// The fixed message boxes: errors 1 to 8 (8: a script over the size the program reads) and
+// information 0 and 1; other codes show an empty text.
 void data_ShowError(int code);
 void data_ShowInfo(int code);
 std::string data_ErrorText(int code);

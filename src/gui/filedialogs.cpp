@@ -1,8 +1,10 @@
 #include "gui/filedialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QMessageBox>
 #include <QSortFilterProxyModel>
 
 #include <optional>
@@ -10,6 +12,28 @@
 namespace {
 
 std::optional<QString> nextFileName;
+
+// A save dialog that requires the chosen file's folder to exist: a name in a folder that is not
+// there is refused and the dialog stays open, so the save cannot fail for it afterwards.
+class ExistingFolderSaveDialog final : public QFileDialog {
+  public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        if (!chosen.isEmpty() && !QFileInfo(chosen.first()).isDir()) {
+            const QString folder = QFileInfo(chosen.first()).absolutePath();
+            if (!QFileInfo(folder).isDir()) {
+                QMessageBox::warning(this, windowTitle(),
+                                     QStringLiteral("%1\nThe folder does not exist. Choose an "
+                                                    "existing folder.")
+                                         .arg(QDir::toNativeSeparators(folder)));
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
 FileDialogs::Request last;
 
 // Under "Executable files" only what this user may run is listed, with folders to walk into;
@@ -103,7 +127,9 @@ QString folderName(QWidget* parent, const QString& title, const QString& folder)
 QString saveFileName(QWidget* parent, const QString& folder, const QString& filter,
                      const QString& proposedName) {
     remember(Request::Kind::Save, {}, folder, filter);
-    QFileDialog dialog(parent, QString(), folder, filter);
+    ExistingFolderSaveDialog dialog(parent, QString(), folder, filter);
+    // The folder check needs the dialog's own accept, which a desktop's native dialog bypasses.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setObjectName("sd1");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

@@ -22,7 +22,8 @@ Request lastRequest();
 
 // An existing file, hidden files shown; empty when cancelled.
 QString openFileName(QWidget* parent, const QString& folder, const QString& filter);
-// A name to save under, with no question before replacing a file; empty when cancelled.
+// A name to save under, with no question before replacing a file; empty when cancelled. A name
+// in a folder that does not exist is refused and the dialog stays open.
 QString saveFileName(QWidget* parent, const QString& folder, const QString& filter,
                      const QString& proposedName = {});
 

@@ -107,4 +107,9 @@ int moveNoReplace(const std::string& from, const std::string& to);
 namespace platform {
 // True when new files may be created in the folder by this process.
 bool isWritableFolder(const std::string& path);
+// True when the folder exists, or when its nearest existing parent is a folder in which this
+// process may create it.
+bool canHaveFolder(const std::string& path);
+// True when the folder belongs to the user this process runs as.
+bool isOwnFolder(const std::string& path);
 } // namespace platform

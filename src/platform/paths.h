@@ -13,6 +13,9 @@ bool isSeparator(char c);
 std::string folderPart(std::string_view path);
 // The text after the last separator.
 std::string filePart(std::string_view path);
+// True for a folder of the system's own trees, where programs are installed and no user unpacks
+// a copy of their own (/usr, /opt, /bin, /lib, /etc, ...). The path is absolute.
+bool isSystemFolder(std::string_view path);
 // True when two path texts name the same file as the system compares names (exactly here,
 // where names are case-sensitive).
 bool samePathText(std::string_view a, std::string_view b);

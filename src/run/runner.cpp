@@ -200,25 +200,63 @@ class RunRows {
     // The first switched-on row at or after `row`; size() when there is none.
     virtual std::size_t nextSwitchedOn(std::size_t row) const = 0;
     virtual const TBatchItem& item(std::size_t row) const = 0;
+    // True when the rows were changed under the run, which then stopped.
+    virtual bool changedDuringRun() const { return false; }
 };
 
-// Rows are read when the run reaches them: the editor may change them meanwhile, and a row
-// removed during the run ends it (at() raises).
-class DocumentRows : public RunRows {
+// Rows are read when the run reaches them, so a field edited during the run is taken as it
+// stands then. A run works on the rows the user started, though: when rows are added, removed,
+// moved or replaced in front of its end, the items no longer stand where the run counts them,
+// and the run stops (as the stop button would) instead of running rows it was not started on.
+class DocumentRows : public RunRows, private BatchObserver {
   public:
-    explicit DocumentRows(const BatchDocument& batch) : batch_(batch), rows_(batch.size()) {}
+    explicit DocumentRows(BatchDocument& batch) : batch_(batch), rows_(batch.size()) {
+        batch_.addObserver(this);
+    }
+    ~DocumentRows() override { batch_.removeObserver(this); }
+    DocumentRows(const DocumentRows&) = delete;
+    DocumentRows& operator=(const DocumentRows&) = delete;
+
     std::size_t size() const override { return rows_; }
     std::size_t nextSwitchedOn(std::size_t row) const override {
+        if (changed_) {
+            return rows_;
+        }
         while (row < rows_ && !batch_.at(row).Enabled) {
             ++row;
         }
         return row;
     }
     const TBatchItem& item(std::size_t row) const override { return batch_.at(row); }
+    bool changedDuringRun() const override { return changed_; }
 
   private:
-    const BatchDocument& batch_;
+    void batchAboutToChange(const BatchChange& change) override {
+        if (touchesRunRows(change)) {
+            changed_ = true;
+            StopRequested = true;
+        }
+    }
+    // Rows appended after the run's last row (and taken away again) leave its rows in place.
+    bool touchesRunRows(const BatchChange& change) const {
+        switch (change.kind) {
+        case BatchChange::Kind::FieldSet:
+        case BatchChange::Kind::TickSet:
+            return false;
+        case BatchChange::Kind::Inserted:
+        case BatchChange::Kind::Removed:
+            return change.row < rows_;
+        case BatchChange::Kind::Moved:
+            return change.row < rows_ || change.before < rows_;
+        case BatchChange::Kind::Replaced:
+            return true;
+        }
+        return true;
+    }
+
+    BatchDocument& batch_;
     std::size_t rows_;
+    bool changed_ = false;
 };
 
 // A script's switched-on items in row order; the run asks for them in that order.
@@ -292,6 +330,9 @@ RunOutcome runRows(const RunRows& source, bool fromScript) {
                 break;
             }
             advanceGauge();
+        }
+        if (source.changedDuringRun()) {
+            AddStatus(BatchChangedStatus);
         }
         ++Config.Count;
         applyClosingRule(fromScript, success);

@@ -7,6 +7,10 @@ class BatchDocument;
 // nothing; a stop outranks a failed item.
 enum class RunOutcome { Succeeded, ItemFailed, Stopped, NotLoaded };
 
+// The last status line of a run from the editor whose rows were added, removed, moved or
+// replaced while it ran; the run stopped there.
+inline constexpr const char* BatchChangedStatus = "Stopped - the batch was changed during the run";
+
 // Runs the enabled items of the batch from top to bottom. A non-empty ScriptPath is run instead:
 // its file is loaded for the run (a failed load runs nothing) and the batch is left as it is.
 // An error that ends the run counts as a failed item.

@@ -158,6 +158,9 @@ bool reportScriptLoad(ScriptLoadResult result) {
     case ScriptLoadResult::NotAScript:
         data_ShowError(2);
         break;
+    case ScriptLoadResult::TooLarge:
+        data_ShowError(8);
+        break;
     }
     return false;
 }

@@ -221,6 +221,10 @@ template <class Source> class ScriptLines {
     bool atEnd_ = false;
 };
 
+ScriptLoadResult failedRead(int error) {
+    return error == EFBIG ? ScriptLoadResult::TooLarge : ScriptLoadResult::Unreadable;
+}
+
 // Calls `visit` with the eight lines of each group after the header, in one pass over the
 // file; NotAScript without the header.
 template <class Source, class Visit> ScriptLoadResult readGroups(Source& file, Visit visit) {
@@ -234,8 +238,8 @@ template <class Source, class Visit> ScriptLoadResult readGroups(Source& file, V
             visit(group.data(), lines.bytesPassed());
         }
         return ScriptLoadResult::Loaded;
-    } catch (const ReadError&) {
-        return ScriptLoadResult::Unreadable;
+    } catch (const ReadError& failure) {
+        return failedRead(failure.error);
     }
 }
 
@@ -313,8 +317,8 @@ TBatch parseScriptLines(const std::vector<std::string_view>& lines) {
 
 ScriptLoadResult readScriptFile(const std::string& path, TBatch& batch) {
     platform::FileReader file;
-    if (file.open(path) != 0) {
-        return ScriptLoadResult::Unreadable;
+    if (const int error = file.open(path); error != 0) {
+        return failedRead(error);
     }
     return readBatch(file, batch);
 }
@@ -326,8 +330,8 @@ ScriptLoadResult readScriptText(std::string_view text, TBatch& batch, std::size_
 
 ScriptLoadResult readScriptFileForRun(const std::string& path, ScriptRun& run) {
     platform::FileReader file;
-    if (file.open(path) != 0) {
-        return ScriptLoadResult::Unreadable;
+    if (const int error = file.open(path); error != 0) {
+        return failedRead(error);
     }
     return readRun(file, run);
 }

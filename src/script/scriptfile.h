@@ -10,7 +10,8 @@ inline constexpr std::string_view ScriptHeader = "Tasklane 3.0";
 inline constexpr std::string_view ScriptExtension = ".tln";
 inline constexpr int LinesPerItem = 8;
 
-enum class ScriptLoadResult { Loaded, Unreadable, NotAScript };
+// TooLarge: over the largest file the program reads (platform::MaximumReadSize).
+enum class ScriptLoadResult { Loaded, Unreadable, NotAScript, TooLarge };
 // True when the line is the script header, ASCII letter case ignored and nothing else on it.
 bool isScriptHeader(std::string_view line);
 // The items of a script's lines (the header included as the first line). Lines after the last

@@ -7,6 +7,7 @@
 #include "settings/config.h"
 #include "settings/inifile.h"
 #include "settings/versioninfo.h"
+#include "shell/helppages.h"
 
 #include <charconv>
 #include <memory>
@@ -18,8 +19,17 @@ namespace {
 
 std::unique_ptr<IniFile> settings;
 
+// Settings go beside the program only for a copy unpacked in a folder of the user's own. An
+// installed program, whoever runs it (root included, who may write anywhere), never writes into
+// its own folder: a package manager would leave the file behind.
+bool settingsBesideProgram() {
+    const std::string folder = platform::resolvedPath(ProgramDir);
+    return !folder.empty() && platform::isWritableFolder(folder) && platform::isOwnFolder(folder) &&
+           !platform::isSystemFolder(AddBackslash(folder)) && !RunsFromInstallation();
+}
+
 std::string settingsPath() {
-    if (platform::isWritableFolder(ProgramDir)) {
+    if (settingsBesideProgram()) {
         return ProgramDir + SettingsFileName;
     }
     return platform::userConfigFolder() + "/Tasklane/" + SettingsFileName;

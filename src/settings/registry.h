@@ -12,8 +12,9 @@ extern bool Is64BitSystem;
 inline constexpr const char* SettingsFileName = "Tasklane.ini";
 inline constexpr const char* HomePageAddress = "https://tasklane.example.org/";
 
-// Opens the settings file: ProgramDir + "Tasklane.ini", or the user's configuration folder when
-// the program's folder is not writable. Opening touches nothing on disk.
+// Opens the settings file: ProgramDir + "Tasklane.ini" for a copy unpacked in a folder of the
+// user's own, else (an installation, a system folder, a folder of someone else or one that cannot
+// be written) $XDG_CONFIG_HOME/Tasklane/Tasklane.ini. Opening touches nothing on disk.
 void Reg_init();
 // Fills every stored field of Config, with defaults for missing or unreadable values.
 void Reg_LoadConfig();

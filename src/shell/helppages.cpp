@@ -43,6 +43,10 @@ std::string HelpFolder() {
     return platform::isDirectory(installed) ? installed : std::string();
 }
 
+bool RunsFromInstallation() {
+    return !ProgramDir.empty() && platform::isDirectory(installedHelpFolder());
+}
+
 std::string HelpPagePath(const std::string& topic) {
     if (std::any_of(topic.begin(), topic.end(), platform::isSeparator)) {
         return {};

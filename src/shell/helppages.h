@@ -10,6 +10,10 @@
 // exists. Built on ProgramDir.
 std::string HelpFolder();
 
+// True when the program runs from an installation: the share folder of its prefix, where the
+// installation puts the help pages, is there. Built on ProgramDir.
+bool RunsFromInstallation();
+
 // The page of a topic: the contents page "index.html" for an empty topic, else the topic with
 // ".htm" appended unless it already ends in ".htm". The full path when that file exists, else
 // empty (a topic that names a folder part is no page either).

@@ -16,7 +16,9 @@
 #include "startup/commandline.h"
 #include "startup/windowsystem.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -29,6 +31,24 @@ void findFolders() {
     ProgramDir = platform::programFolder();
     DesktopDir = Reg_GetSpecialFolder(16);
     StartupDir = Reg_GetSpecialFolder(7);
+}
+
+// The path made absolute against the current folder, without "." and doubled separators: the
+// editor shows and remembers the script under one name, wherever the program was started.
+std::string fullScriptPath(const std::string& path) {
+    const std::string absolute = platform::absolutePath(path);
+    std::string full;
+    std::size_t start = 0;
+    while (start <= absolute.size()) {
+        const std::size_t end = std::min(absolute.find('/', start), absolute.size());
+        const std::string_view part(absolute.data() + start, end - start);
+        if (!part.empty() && part != ".") {
+            full += '/';
+            full += part;
+        }
+        start = end + 1;
+    }
+    return full.empty() ? std::string("/") : full;
 }
 
 RunOutcome runScript(const std::string& path) {
@@ -143,6 +163,9 @@ int RunTasklane(int argc, char** argv, WindowSystem* windows) {
     ExecuteMode = commandLine.mode == StartMode::Execute;
     EditMode = commandLine.mode == StartMode::Edit;
     CountFailedPrograms = commandLine.exitStatus;
+    if (EditMode) {
+        StartupFile = fullScriptPath(StartupFile);
+    }
 
     if (commandLine.scriptNotFound) {
         Messages->showPlain("Batchfile not found!");

@@ -9,6 +9,7 @@
 #include "gui/editor/weblinks.h"
 #include "gui/filedialogs.h"
 #include "gui/okform.h"
+#include "gui/progressform.h"
 #include "gui/qtwindowsystem.h"
 #include "settings/config.h"
 #include "settings/inifile.h"
@@ -18,17 +19,25 @@
 #include "support/sharedstate.h"
 #include "support/tempdir.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
+#include <QCompleter>
+#include <QFileDialog>
 #include <QFrame>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -250,7 +259,8 @@ TEST_F(DocumentLife, MenusEnableTheirEntriesByTheState) {
     EXPECT_TRUE(enabled("shortcut_paste"));
     // The desktop and startup folders found at start-up must exist.
     DesktopDir = dir.path();
-    StartupDir = dir / "missing";
+    writeFile(dir / "file", "");
+    StartupDir = dir / "file/autostart"; // a startup folder that cannot be made
     emit f1->main_file->aboutToShow();
     EXPECT_TRUE(enabled("file_savedesktop"));
     EXPECT_FALSE(enabled("file_savestartup"));
@@ -399,6 +409,237 @@ TEST_F(DocumentLife, ClosingDuringARunStopsItBeforeItsNextItem) {
     EXPECT_FALSE(std::filesystem::exists(dir / "never"));
     EXPECT_FALSE(f1->isVisible());
     EXPECT_TRUE(WorkList != nullptr); // freed only after the run, by the start-up code
+}
+
+// ---- the save dialog and the startup folder -------------------------------------------------
+
+// Runs `act` with the next modal window that is not `shown`, as soon as it is on screen.
+void whenAnotherModalShown(QWidget* shown, std::function<void(QWidget*)> act) {
+    auto* poll = new QTimer(shown);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, shown, act = std::move(act)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal == shown || !modal->isVisible()) {
+            return;
+        }
+        poll->stop();
+        act(modal);
+    });
+    poll->start(10);
+}
+
+class SaveDialogs : public DocumentLife, public ::testing::WithParamInterface<const char*> {};
+
+// Save as and the copies to the desktop and startup folders share one dialog, which requires an
+// existing folder: a name in a missing folder is refused with a word why, and the dialog stays
+// open for another name.
+TEST_P(SaveDialogs, RefuseANameInAMissingFolderAndStayOpen) {
+    open(script("job.tln"));
+    DesktopDir = dir.path();
+    StartupDir = dir.path();
+    emit f1->main_file->aboutToShow(); // the File menu opened: its entries follow the folders
+    const std::string saved = dir / "saved.tln";
+    bool stayedOpen = false;
+    QString refusal;
+    WhenModalShown([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        whenAnotherModalShown(dialog, [&](QWidget* box) {
+            refusal = box->findChild<QLabel*>("qt_msgbox_label")->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        // Typed as a user does; a completion list that opens is closed with Escape first, so
+        // the Return key reaches the dialog.
+        const auto enter = [name](const std::string& path) {
+            // The dialog made the active window, as a person's click on it would.
+            QApplication::setActiveWindow(name->window());
+            QTest::mouseClick(name, Qt::LeftButton); // the keyboard in the name field
+            name->selectAll();
+            QTest::keyClicks(name, QString::fromStdString(path));
+            if (QCompleter* completer = name->completer();
+                completer != nullptr && completer->popup()->isVisible()) {
+                QTest::keyClick(completer->popup(), Qt::Key_Escape);
+            }
+            QTest::keyClick(name, Qt::Key_Return);
+        };
+        enter(dir / "nodir/x.tln");
+        stayedOpen = dialog->isVisible();
+        enter(saved);
+    });
+    trigger(GetParam());
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(refusal.toStdString(),
+              dir / "nodir" + "\nThe folder does not exist. Choose an existing folder.");
+    EXPECT_FALSE(std::filesystem::exists(dir / "nodir"));
+    EXPECT_EQ(f1->CurrentFile(), saved);
+    EXPECT_EQ(readFile(saved), OneItem);
+    EXPECT_EQ(boxes.boxes, std::vector<Box>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, SaveDialogs,
+                         ::testing::Values("file_saveas", "file_savedesktop", "file_savestartup"));
+
+// A fresh account has no autostart folder yet: the command is offered all the same when the
+// folder can be made, and saving makes it.
+TEST_F(DocumentLife, StartupFolderThatCanBeMadeIsOfferedAndMadeOnSave) {
+    open(script("job.tln"));
+    auto offered = [this] {
+        emit f1->main_file->aboutToShow();
+        return f1->file_savestartup->isEnabled();
+    };
+    writeFile(dir / "file", "");
+    StartupDir = dir / "file/autostart"; // under a file: can never be made
+    EXPECT_FALSE(offered());
+    StartupDir = dir / "config/autostart";
+    EXPECT_TRUE(offered());
+    FileDialogs::setNextFileName(QString::fromStdString(dir / "config/autostart/job.tln"));
+    trigger("file_savestartup");
+    EXPECT_EQ(FileDialogs::lastRequest().folder.toStdString(), dir / "config/autostart");
+    EXPECT_EQ(readFile(dir / "config/autostart/job.tln"), OneItem);
+}
+
+// A script over the size the program reads says so, rather than that it is in use.
+TEST_F(DocumentLife, AScriptOverTheSizeLimitSaysItIsTooLarge) {
+    const std::string big = script("big.tln", "Tasklane 3.0\r\n");
+    std::filesystem::resize_file(big, 300ull * 1000 * 1000); // sparse: no disk space used
+    open(big);
+    EXPECT_EQ(boxes.boxes,
+              (std::vector<Box>{{"error", "Load Error - the file is larger than 256 MiB!"}}));
+    EXPECT_EQ(caption(), "Tasklane");
+}
+
+// ---- commands during a run ------------------------------------------------------------------
+
+// How a user asks for a command that would replace the rows: a key, a click on a File or Edit
+// menu entry, a click on "Recent files" and then on an entry, or a toolbar button.
+struct RunInput {
+    const char* name;
+    enum class Way { Key, Menu, Recent, Toolbar } way;
+    Qt::Key key;
+    const char* entry; // the action, or the toolbar button
+};
+void PrintTo(const RunInput& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CommandsDuringARun : public DocumentLife, public ::testing::WithParamInterface<RunInput> {
+  protected:
+    // Chooses a menu entry as a user does: the menu opened, the entry clicked.
+    static void clickEntry(QMenu* menu, QAction* entry) {
+        menu->popup(QPoint(40, 40));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+    }
+    void give(const RunInput& input) {
+        ASSERT_TRUE(ShowActive(f1.get()));
+        switch (input.way) {
+        case RunInput::Way::Key:
+            QTest::keyClick(f1->l1, input.key, Qt::ControlModifier);
+            break;
+        case RunInput::Way::Menu: {
+            QAction* entry = f1->findChild<QAction*>(input.entry);
+            clickEntry(entry == f1->edit_deleteall ? f1->main_edit : f1->main_file, entry);
+            break;
+        }
+        case RunInput::Way::Recent:
+            clickEntry(f1->main_file, f1->file_recentfiles->menuAction());
+            if (f1->file_recentfiles->isVisible()) {
+                clickEntry(f1->file_recentfiles, f1->file_recentfiles->actions().first());
+            }
+            break;
+        case RunInput::Way::Toolbar:
+            QTest::mouseClick(f1->findChild<QToolButton*>(input.entry), Qt::LeftButton);
+            break;
+        }
+        for (QMenu* menu : {f1->main_file, f1->main_edit, f1->file_recentfiles}) {
+            menu->close();
+        }
+    }
+};
+
+// New, Open, a recent file and Delete all are switched off while a run waits in a delay, so the
+// run goes on with the rows it was started on and another script's rows never run. Once the run
+// has returned they act again.
+TEST_P(CommandsDuringARun, LeaveTheRunningBatchAlone) {
+    const std::string other =
+        script("other.tln", "Tasklane 3.0\r\nMakeDir " + (dir / "B1") +
+                                "\r\n\r\n\r\n0\r\n\r\n\r\n\r\n\r\nMakeDir " + (dir / "B2") +
+                                "\r\n\r\n\r\n0\r\n\r\n\r\n\r\n\r\n");
+    const std::string running =
+        script("running.tln", "Tasklane 3.0\r\nMakeDir " + (dir / "A1") +
+                                  "\r\n\r\n\r\n0\r\n\r\n\r\n\r\n\r\nMakeDir " + (dir / "A2") +
+                                  "\r\n\r\n\r\n1500\r\n\r\n\r\n\r\n\r\n");
+    open(other);
+    open(running); // "Recent files": running.tln, other.tln
+    f1->mu_AddFile(other);
+    const bool opens = std::string(GetParam().name).find("Open") != std::string::npos;
+    if (opens) {
+        FileDialogs::setNextFileName(QString::fromStdString(other));
+    }
+    bool offDuringTheRun = false;
+    QTimer::singleShot(300, f1.get(), [&] {
+        emit f1->main_file->aboutToShow();
+        emit f1->main_edit->aboutToShow();
+        offDuringTheRun = !f1->file_new->isEnabled() && !f1->file_open->isEnabled() &&
+                          !f1->file_recentfiles->isEnabled() && !f1->edit_deleteall->isEnabled() &&
+                          !f1->button_new->isEnabled() && !f1->button_open->isEnabled();
+        give(GetParam());
+    });
+    trigger("file_execute"); // returns when the run has
+    EXPECT_TRUE(offDuringTheRun);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "A2"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "B1"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "B2"));
+    EXPECT_EQ(f1->CurrentFile(), running);
+    EXPECT_EQ(f1->document().size(), 2u);
+    EXPECT_EQ(boxes.boxes, std::vector<Box>{});
+
+    emit f1->main_file->aboutToShow();
+    emit f1->main_edit->aboutToShow();
+    EXPECT_TRUE(f1->file_new->isEnabled() && f1->file_open->isEnabled() &&
+                f1->file_recentfiles->isEnabled() && f1->edit_deleteall->isEnabled() &&
+                f1->button_new->isEnabled() && f1->button_open->isEnabled());
+    if (opens) {
+        trigger("file_open"); // takes the name given for the run
+        EXPECT_EQ(f1->CurrentFile(), other);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, CommandsDuringARun,
+    ::testing::Values(
+        RunInput{"CtrlN", RunInput::Way::Key, Qt::Key_N, nullptr},
+        RunInput{"CtrlOpen", RunInput::Way::Key, Qt::Key_O, nullptr},
+        RunInput{"MenuNew", RunInput::Way::Menu, Qt::Key_unknown, "file_new"},
+        RunInput{"MenuOpen", RunInput::Way::Menu, Qt::Key_unknown, "file_open"},
+        RunInput{"MenuDeleteAll", RunInput::Way::Menu, Qt::Key_unknown, "edit_deleteall"},
+        RunInput{"MenuRecentFile", RunInput::Way::Recent, Qt::Key_unknown, nullptr},
+        RunInput{"ToolbarNew", RunInput::Way::Toolbar, Qt::Key_unknown, "button_new"},
+        RunInput{"ToolbarOpen", RunInput::Way::Toolbar, Qt::Key_unknown, "button_open"}),
+    [](const ::testing::TestParamInfo<RunInput>& c) { return std::string(c.param.name); });
+
+// A row cut from the list while the run waits moves the rows under it: the run stops with a
+// plain status line in its window instead of running the row that took the cut one's place.
+TEST_F(DocumentLife, ARowCutDuringARunStopsItWithAPlainStatusLine) {
+    open(script("cut.tln", "Tasklane 3.0\r\nMakeDir " + (dir / "A1") +
+                               "\r\n\r\n\r\n0\r\n\r\n\r\n\r\n\r\nMakeDir " + (dir / "A2") +
+                               "\r\n\r\n\r\n1500\r\n\r\n\r\n\r\n\r\nMakeDir " + (dir / "A3") +
+                               "\r\n\r\n\r\n0\r\n\r\n\r\n\r\n\r\n"));
+    QTimer::singleShot(300, f1.get(), [&] {
+        ASSERT_TRUE(ShowActive(f1.get()));
+        f1->selectRow(0);
+        QTest::keyClick(f1->l1, Qt::Key_Delete);
+    });
+    trigger("file_execute");
+    EXPECT_EQ(f1->document().size(), 2u);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "A1"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "A2"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "A3"));
+    const TProgressForm* progress = Windows().progressWindow().form();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->Memo1->toPlainText().trimmed().split('\n').last().toStdString(),
+              "Stopped - the batch was changed during the run");
 }
 
 // ---- start-up -----------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // line for line or byte for byte, and every step leaves a screenshot in TASKLANE_SCREENSHOT_DIR.
 #include "process/xserver.h"
 #include "support/childprocess.h"
+#include "support/currentfolder.h"
 #include "support/externaltools.h"
 #include "support/tempdir.h"
 
@@ -810,6 +811,74 @@ TEST_F(EditorE2eLife, CancelKeepsTheWindowAndNoClosesWithoutSaving) {
     // The settings are saved all the same.
     const std::string settings = readFile(settingsFile());
     EXPECT_THAT(sectionOf(settings, "Recent Files"), ElementsAre("0=" + script)) << settings;
+}
+
+// A relative path given to -edit: the caption and the recent files hold the full path, so the
+// script has one entry however it was named.
+TEST_F(EditorE2eLife, EditWithARelativePathShowsAndRemembersTheFullPath) {
+    std::filesystem::create_directories(temp_ / "work");
+    const std::string script = temp_ / "work/a.tln";
+    writeFile(script, "Tasklane 3.0\r\n" + TrueItem);
+    {
+        const CurrentFolder here(temp_.path());
+        ASSERT_NO_FATAL_FAILURE(launch({"-edit", "work/./a.tln"}));
+    }
+    ASSERT_NO_FATAL_FAILURE(waitForMainWindow("^Tasklane - "));
+    EXPECT_EQ(titleOf(editorWindow_), "Tasklane - " + script);
+    screenshot("relative-path");
+    ASSERT_NO_FATAL_FAILURE(closeWindow());
+    ASSERT_NO_FATAL_FAILURE(expectEnds());
+    const std::string settings = readFile(settingsFile());
+    EXPECT_THAT(sectionOf(settings, "Recent Files"), ElementsAre("0=" + script)) << settings;
+}
+
+// Ctrl+O while a run waits in a delay opens nothing: the run goes on with the script it was
+// started on, and the rows of another script (here a DelTree) never run. After the run Ctrl+O
+// opens the dialog again.
+TEST_F(EditorE2eLife, OpenDuringARunLeavesTheRunningScriptAlone) {
+    const std::string running = temp_ / "A.tln";
+    const std::string other = temp_ / "B.tln";
+    const std::string item = "\r\n\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\n";
+    writeFile(running, "Tasklane 3.0\r\nMakeDir " + (temp_ / "A1") + item + "MakeDir " +
+                           (temp_ / "A2") + "\r\n\r\n\r\n3000\r\n\r\n\r\n\r\nNormal\r\n");
+    writeFile(other, "Tasklane 3.0\r\nMakeDir " + (temp_ / "B1") + item + "DelTree " +
+                         (temp_ / "data") + item + "MakeDir " + (temp_ / "B3") + item);
+    std::filesystem::create_directories(temp_ / "data");
+    writeFile(temp_ / "data/keep.txt", "keep");
+    ASSERT_NO_FATAL_FAILURE(startEditor(running));
+    ASSERT_TRUE(activate(editorWindow_));
+    ASSERT_TRUE(pressKeys("ctrl+e"));
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(temp_ / "A1"); }));
+    ASSERT_TRUE(activate(editorWindow_));
+    ASSERT_TRUE(pressKeys("ctrl+o"));
+    screenshot("ctrl-o-during-the-run");
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(noWindow(editor_->pid(), "^Open$")) << "the open dialog came during the run";
+    // A dialog that did come gets the other script's name, as the user in the report typed it.
+    if (const auto dialogs = visibleWindows(editor_->pid(), "^Open$");
+        dialogs && !dialogs->empty()) {
+        ASSERT_TRUE(activate(dialogs->front()));
+        ASSERT_TRUE(xdotool({"type", "--", other}));
+        ASSERT_TRUE(pressKeys("Return"));
+    }
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(temp_ / "A2"); }, 15s))
+        << "the run did not make its own second folder";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(std::filesystem::exists(temp_ / "data/keep.txt"));
+    EXPECT_FALSE(std::filesystem::exists(temp_ / "B1"));
+    EXPECT_FALSE(std::filesystem::exists(temp_ / "B3"));
+    EXPECT_EQ(titleOf(editorWindow_), "Tasklane - " + running);
+
+    ASSERT_TRUE(activate(editorWindow_));
+    ASSERT_TRUE(pressKeys("ctrl+o"));
+    const std::string dialog = waitForWindow(editor_->pid(), "^Open$");
+    ASSERT_FALSE(dialog.empty()) << "Ctrl+O opened no dialog after the run";
+    screenshot("ctrl-o-after-the-run");
+    ASSERT_TRUE(activate(dialog));
+    ASSERT_TRUE(pressKeys("Escape"));
+    ASSERT_TRUE(waitUntil([&] { return !isViewable(dialog); }));
+    ASSERT_NO_FATAL_FAILURE(closeWindow());
+    ASSERT_NO_FATAL_FAILURE(expectEnds());
 }
 
 // ---- menus, the context menu, the About window ----------------------------------------------

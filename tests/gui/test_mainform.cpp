@@ -754,16 +754,22 @@ TEST_F(Editor, ExecuteRunsTheRowsAsTheyStandAndOneRunAtATime) {
     EXPECT_FALSE(f1->isRunning());
 }
 
+// Delete all is switched off during a run; a row cut from the list (the Delete key) still
+// removes one under it, and the run stops there, counted like any stopped run.
 TEST_F(Editor, ARowRemovedDuringARunEndsIt) {
     TempDir dir;
     load({row({"MakeDir", dir / "a", "", "", "Normal", "", "", "400", ""}),
           row({"MakeDir", dir / "b"})},
          0);
     Config.Count = 3;
-    QTimer::singleShot(100, f1.get(), [&] { trigger("edit_deleteall"); });
+    QTimer::singleShot(100, f1.get(), [&] {
+        f1->selectRow(0);
+        QTest::keyClick(f1->l1, Qt::Key_Delete);
+    });
     trigger("file_execute");
     EXPECT_TRUE(entriesOf(dir.path()).empty());
-    EXPECT_EQ(Config.Count, 3);
+    EXPECT_EQ(f1->document().size(), 1u);
+    EXPECT_EQ(Config.Count, 4);
 }
 
 struct StartCase {

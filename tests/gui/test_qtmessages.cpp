@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Load Error - file probably in use!"},
         MessageCase{"Error7", [] { data_ShowError(7); }, QMessageBox::Critical,
                     "Process not found or access denied!"},
-        MessageCase{"ErrorOutOfRange", [] { data_ShowError(8); }, QMessageBox::Critical, ""},
+        MessageCase{"ErrorOutOfRange", [] { data_ShowError(9); }, QMessageBox::Critical, ""},
         MessageCase{"InfoWorkList", [] { data_ShowInfo(0); }, QMessageBox::Information,
                     "failed to copy: /tmp/a<1>\r\ncopied: /tmp/b\r\n"},
         MessageCase{"Info1", [] { data_ShowInfo(1); }, QMessageBox::Information,

@@ -254,16 +254,19 @@ TEST_F(Package, ExtractedProgramFindsItsHelpPagesAndRunsAScript) {
     EXPECT_TRUE(fs::is_directory(work / "made")) << run.out << run.err;
 }
 
-// An ordinary user cannot write to the installed program's folder: the editor keeps its settings
-// in $XDG_CONFIG_HOME/Tasklane/ and writes nothing beside the program.
-TEST_F(Package, ExtractedEditorKeepsItsSettingsInTheUsersConfigFolder) {
+// Starts the extracted editor with a private home as `uid` (the tests' own user when empty),
+// closes its window as a user would, and checks that the settings went to $XDG_CONFIG_HOME/
+// Tasklane/ and nothing was written beside the program. The program folder is made read-only
+// unless `writableFolder`.
+static void expectSettingsInTheConfigFolder(const std::string& program,
+                                            const std::string& programFolder,
+                                            std::optional<uid_t> uid, bool writableFolder) {
     XServer server(true);
     ASSERT_FALSE(server.display().empty()) << server.error();
     TempDir home;
     openToEveryone(home.path());
-    const std::string programFolder = root("usr/lib/tasklane");
     const auto before = entriesOf(programFolder);
-    ::chmod(programFolder.c_str(), 0555); // also when the tests run as an ordinary user
+    ::chmod(programFolder.c_str(), writableFolder ? 0755 : 0555);
 
     ChildProcess::Options options;
     options.env = {{"HOME", home.path()},
@@ -273,10 +276,10 @@ TEST_F(Package, ExtractedEditorKeepsItsSettingsInTheUsersConfigFolder) {
                    {"QT_QPA_PLATFORM", std::nullopt},
                    {"DISPLAY", server.display()}};
     options.mergeStderr = true;
-    if (::geteuid() == 0) {
-        options.uid = 65534; // nobody
+    if (uid) {
+        options.uid = *uid;
     }
-    ChildProcess editor(root("usr/bin/tasklane"), {}, options);
+    ChildProcess editor(program, {}, options);
     EditorWindow windows(server.display());
     const std::string window = windows.waitShown(editor.pid());
     ASSERT_FALSE(window.empty()) << "no editor window; it said: "
@@ -291,6 +294,25 @@ TEST_F(Package, ExtractedEditorKeepsItsSettingsInTheUsersConfigFolder) {
     const std::string settings = readFile(home / "config/Tasklane/Tasklane.ini");
     EXPECT_THAT(settings, HasSubstr("[Information]\r\nVersion=Tasklane 4 - 4.3.0.0\r\n"));
     EXPECT_THAT(settings, HasSubstr("FirstRun=0\r\n"));
+}
+
+// An ordinary user cannot write to the installed program's folder: the editor keeps its settings
+// in $XDG_CONFIG_HOME/Tasklane/ and writes nothing beside the program.
+TEST_F(Package, ExtractedEditorKeepsItsSettingsInTheUsersConfigFolder) {
+    // Also when the tests run as an ordinary user: the folder is read-only then.
+    expectSettingsInTheConfigFolder(root("usr/bin/tasklane"), root("usr/lib/tasklane"),
+                                    ::geteuid() == 0 ? std::optional<uid_t>(65534) : std::nullopt,
+                                    false);
+}
+
+// Root may write anywhere, the installed program's folder included; the program still keeps
+// its settings in root's configuration folder, so removing the package leaves nothing behind.
+TEST_F(Package, ExtractedEditorRunByRootWritesNothingIntoItsFolder) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root";
+    }
+    expectSettingsInTheConfigFolder(root("usr/bin/tasklane"), root("usr/lib/tasklane"),
+                                    std::nullopt, true);
 }
 
 TEST_F(Package, DesktopEntryAndMetadataPassTheirValidators) {

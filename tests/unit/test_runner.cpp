@@ -1,3 +1,4 @@
+#include "common/eventpump.h"
 #include "run/runner.h"
 #include "run/startitem.h"
 #include "script/batchdocument.h"
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -182,6 +184,108 @@ TEST_F(Runner, StopDuringADelayEndsTheRunAtOnce) {
     EXPECT_EQ(Config.Count, 6);
     EXPECT_EQ(sinks.progress.position, 1);
 }
+
+// An edit made while the run waits in a delay, as the editor's event loop would deliver it:
+// once, as soon as the run's first item has done its work.
+class EditDuringTheRun final : public EventPump {
+  public:
+    EditDuringTheRun(std::string firstDone, std::function<void()> edit)
+        : firstDone_(std::move(firstDone)), edit_(std::move(edit)) {}
+    void processPendingEvents() override {
+        if (!done_ && fs::exists(firstDone_)) {
+            done_ = true;
+            edit_();
+        }
+    }
+    bool waitReadable(int, const std::function<bool()>&) override { return false; }
+
+  private:
+    std::string firstDone_;
+    std::function<void()> edit_;
+    bool done_ = false;
+};
+
+struct EditCase {
+    const char* name;
+    std::function<void(BatchDocument&, const std::string& dir)> edit;
+    bool stops;
+    std::vector<std::string> made; // folders of the run, by name, that exist afterwards
+};
+void PrintTo(const EditCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class EditedDuringARun : public Runner, public testing::WithParamInterface<EditCase> {};
+
+// The run works on the rows it was started on: rows added, removed, moved or replaced in front
+// of its end stop it with a plain status line, never an exception text, and no row that took
+// another's place runs. Fields edited on a later row are read as they stand when it comes.
+TEST_P(EditedDuringARun, StopsWhenItsRowsChangeAndReadsEditedFields) {
+    const EditCase& c = GetParam();
+    batch.replaceAll({makeItem({.command = "MakeDir", .filename = dir / "first"}),
+                      makeItem({.command = "MakeDir", .filename = dir / "late", .delay = "300"}),
+                      makeItem({.command = "MakeDir", .filename = dir / "after"})});
+    EditDuringTheRun pump(dir / "first", [&] { c.edit(batch, dir.path()); });
+    Pump = &pump;
+    const RunOutcome outcome = Execute(batch, "");
+    Pump = nullptr;
+    std::vector<std::string> made;
+    for (const char* name : {"first", "late", "after", "edited", "added", "inserted"}) {
+        if (fs::exists(dir / name)) {
+            made.push_back(name);
+        }
+    }
+    EXPECT_EQ(made, c.made);
+    ASSERT_FALSE(lines().empty());
+    if (c.stops) {
+        EXPECT_EQ(outcome, RunOutcome::Stopped);
+        EXPECT_EQ(lines().back(), "Stopped - the batch was changed during the run");
+    } else {
+        EXPECT_EQ(outcome, RunOutcome::Succeeded);
+        EXPECT_EQ(lines().back(), "Creating Directory " + (dir / made.back()) + "...");
+    }
+    EXPECT_EQ(Config.Count, 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, EditedDuringARun,
+    testing::Values(
+        EditCase{
+            "DeleteAll", [](BatchDocument& b, const std::string&) { b.clear(); }, true, {"first"}},
+        EditCase{"FirstRowRemoved",
+                 [](BatchDocument& b, const std::string&) { b.remove(0); },
+                 true,
+                 {"first"}},
+        EditCase{"LastRowMovedToTheTop",
+                 [](BatchDocument& b, const std::string&) { b.move(2, 0); },
+                 true,
+                 {"first"}},
+        EditCase{"RowInserted",
+                 [](BatchDocument& b, const std::string& d) {
+                     b.insert(1, makeItem({.command = "MakeDir", .filename = d + "/inserted"}));
+                 },
+                 true,
+                 {"first"}},
+        EditCase{"OtherScriptLoaded",
+                 [](BatchDocument& b, const std::string& d) {
+                     b.replaceAll({makeItem({.command = "MakeDir", .filename = d + "/inserted"}),
+                                   makeItem({.command = "MakeDir", .filename = d + "/added"}),
+                                   makeItem({.command = "MakeDir", .filename = d + "/edited"})});
+                 },
+                 true,
+                 {"first"}},
+        EditCase{"LaterFieldEdited",
+                 [](BatchDocument& b, const std::string& d) {
+                     b.setField(2, BatchField::Filename, d + "/edited");
+                 },
+                 false,
+                 {"first", "late", "edited"}},
+        EditCase{"RowAddedAtTheEnd",
+                 [](BatchDocument& b, const std::string& d) {
+                     b.append(makeItem({.command = "MakeDir", .filename = d + "/added"}));
+                 },
+                 false,
+                 {"first", "late", "after"}}),
+    [](const ::testing::TestParamInfo<EditCase>& c) { return std::string(c.param.name); });
 
 struct ClosingCase {
     bool fromScript, succeeds, showMess;

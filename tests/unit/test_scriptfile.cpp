@@ -259,14 +259,17 @@ TEST_F(ScriptDocument, UnreadableFilesGiveErrorOne) {
     expectFailedLoad("/dev/zero", text);
 }
 
-TEST_F(ScriptDocument, AScriptAboveTheSizeLimitGivesErrorOne) {
+// The message names the real cause: the file is not in use, it is too large to be read.
+TEST_F(ScriptDocument, AScriptAboveTheSizeLimitSaysItIsTooLarge) {
     {
         std::ofstream big(dir / "big.tln", std::ios::binary);
         big << "Tasklane 3.0\r\n";
     }
     // A sparse file of 256 MiB and one byte: no disk space used, no memory taken.
     std::filesystem::resize_file(dir / "big.tln", 256ull * 1024 * 1024 + 1);
-    expectFailedLoad(dir / "big.tln", "Load Error - file probably in use!");
+    expectFailedLoad(dir / "big.tln", "Load Error - the file is larger than 256 MiB!");
+    ScriptRun run;
+    EXPECT_EQ(readScriptFileForRun(dir / "big.tln", run), ScriptLoadResult::TooLarge);
 }
 
 TEST_F(ScriptDocument, FilesThatAreNotScriptsGiveErrorTwo) {

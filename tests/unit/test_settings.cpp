@@ -2,6 +2,7 @@
 #include "common/textlines.h"
 #include "platform/clock.h"
 #include "settings/config.h"
+#include "settings/inifile.h"
 #include "settings/registry.h"
 #include "support/ordinaryuser.h"
 #include "support/recordingsinks.h"
@@ -20,6 +21,7 @@
 #include <optional>
 #include <random>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAreArray;
@@ -592,11 +594,79 @@ TEST_F(SettingsAsOrdinaryUser, ReadOnlyFolderEndsTheSaveAndLeavesTheFileWhole) {
     EXPECT_EQ(readFile(programIni()), programIniText);
 }
 
+// Where the settings of a program in this folder go: beside it only for a copy unpacked in a
+// folder of the user's own; an installation, a system folder or another user's folder never
+// gets the file, whoever runs the program, root included.
+struct PlaceCase {
+    const char* name;
+    std::string programFolder; // under the test's folder, or absolute
+    bool installation;         // the prefix's share folder holds the help pages
+    bool ordinaryUser;         // run without root's powers
+    bool ownedByTheRunner;     // the program folder belongs to whoever runs it
+    bool beside;
+};
+void PrintTo(const PlaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class SettingsPlace : public SettingsStore, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(SettingsPlace, BesideTheProgramOnlyForACopyOfTheUsersOwn) {
+    const PlaceCase& c = GetParam();
+    const bool absolute = c.programFolder.front() == '/';
+    const std::string folder = absolute ? c.programFolder : dir / c.programFolder;
+    if (!absolute) {
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+        fs::create_directories(folder);
+        if (c.installation) {
+            fs::create_directories(dir / "usr/share/tasklane/help");
+        }
+        // Writable for everybody, so only its owner and place decide.
+        for (std::string part = folder; part.size() > dir.path().size();
+             part = fs::path(part).parent_path().string()) {
+            ASSERT_EQ(::chmod(part.c_str(), 0777), 0);
+        }
+        const uid_t runner = c.ordinaryUser && ::geteuid() == 0 ? 65534 : ::geteuid();
+        if (!c.ownedByTheRunner && runner == ::geteuid() && ::geteuid() != 0) {
+            GTEST_SKIP() << "a folder of another user needs root to make";
+        }
+        const uid_t owner = c.ownedByTheRunner ? runner : (runner == 0 ? 65534 : 0);
+        ASSERT_EQ(::chown(folder.c_str(), owner, static_cast<gid_t>(-1)), 0);
+    }
+    ProgramDir = folder + "/";
+    const std::string expected = c.beside ? fs::canonical(folder).string() + "/Tasklane.ini"
+                                          : dir / "config/Tasklane/Tasklane.ini";
+    const auto settingsPath = [] {
+        Reg_init();
+        return SettingsFile() != nullptr ? SettingsFile()->path() : std::string("<none>");
+    };
+    if (c.ordinaryUser) {
+        EXPECT_EQ(runAsOrdinaryUser([&] { return settingsPath() == expected ? 0 : 1; }), 0)
+            << "expected " << expected;
+    } else {
+        EXPECT_EQ(settingsPath(), expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, SettingsPlace,
+    ::testing::Values(
+        PlaceCase{"UnpackedCopy", "unpacked/tasklane", false, false, true, true},
+        PlaceCase{"UnpackedCopyOfAnOrdinaryUser", "unpacked/tasklane", false, true, true, true},
+        PlaceCase{"Installation", "usr/lib/tasklane", true, false, true, false},
+        PlaceCase{"InstallationOfAnOrdinaryUser", "usr/lib/tasklane", true, true, true, false},
+        PlaceCase{"FolderOfSomeoneElseOpenToAll", "shared/tasklane", false, true, false, false},
+        PlaceCase{"SystemFolder", "/usr/lib", false, false, true, false}),
+    [](const ::testing::TestParamInfo<PlaceCase>& c) { return std::string(c.param.name); });
+
 TEST_F(SettingsStore, FileThatCannotBeReadIsNeverReplaced) {
     // Write permission without read permission: the keys the program knows must not take the
     // place of everything else in the file.
     const std::string before = "[Mine]\r\nprecious=1\r\n";
     ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    // The ordinary user's own folder, so the settings belong beside the program.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(dir.path().c_str(), 65534, static_cast<gid_t>(-1)), 0);
+    }
     writeFile(iniPath(), before);
     ASSERT_EQ(::chmod(iniPath().c_str(), 0222), 0);
     const int result = runAsOrdinaryUser([] {

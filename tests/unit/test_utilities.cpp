@@ -309,8 +309,9 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{4, "Rename Error - file not found or in use!"},
                       MessageCase{5, "MakeDir Error - directory probably already exists!"},
                       MessageCase{6, "Delete Error - at least one file could not be deleted!"},
-                      MessageCase{7, "Process not found or access denied!"}, MessageCase{0, ""},
-                      MessageCase{8, ""}, MessageCase{-1, ""}));
+                      MessageCase{7, "Process not found or access denied!"},
+                      MessageCase{8, "Load Error - the file is larger than 256 MiB!"},
+                      MessageCase{0, ""}, MessageCase{9, ""}, MessageCase{-1, ""}));
 
 class InfoMessages : public ::testing::Test {
   protected:

@@ -962,6 +962,9 @@ void Tf1::UpdateToolbar() {
     button_cut->setEnabled(selected);
     button_copy->setEnabled(selected);
     button_paste->setEnabled(Config.ItemCopied);
+    // A run works on the batch it was started on: nothing replaces the rows under it.
+    button_new->setEnabled(!running_);
+    button_open->setEnabled(!running_);
     updateMenuStates();
 }
 
@@ -1031,6 +1034,9 @@ void Tf1::edit_deleteClick() {
 }
 
 void Tf1::edit_deleteallClick() {
+    if (running_) {
+        return;
+    }
     const auto step = undo_->step("Delete all");
     document_.clear();
 }
@@ -1220,6 +1226,13 @@ void Tf1::file_savedesktopClick() {
 }
 
 void Tf1::file_savestartupClick() {
+    if (!platform::isDirectory(StartupDir)) {
+        try {
+            MakeDirTree(StartupDir);
+        } catch (const MakeDirError&) {
+            // The dialog then asks for an existing folder elsewhere.
+        }
+    }
     saveIntoFolder(StartupDir);
 }
 
@@ -1282,7 +1295,7 @@ bool Tf1::askToSave() {
 }
 
 void Tf1::file_newClick() {
-    if (!askToSave()) {
+    if (running_ || !askToSave()) {
         return;
     }
     Config.Modified = false;
@@ -1298,7 +1311,7 @@ void Tf1::file_newClick() {
 }
 
 void Tf1::file_openClick() {
-    if (!askToSave()) {
+    if (running_ || !askToSave()) {
         return;
     }
     const QString name = FileDialogs::openFileName(this, scriptFolder(), FileDialogs::ScriptFilter);
@@ -1315,7 +1328,7 @@ void Tf1::file_openClick() {
 }
 
 void Tf1::f1FileHistorySelect(const std::string& path) {
-    if (!askToSave()) {
+    if (running_ || !askToSave()) {
         return;
     }
     mu_AddFile(path);
@@ -1352,7 +1365,7 @@ void Tf1::mu_AddFile(const std::string& path) {
     }
     QList<QAction*> remaining = file_recentfiles->actions();
     file_recentfiles->insertAction(remaining.isEmpty() ? nullptr : remaining.first(), entry);
-    file_recentfiles->setEnabled(true);
+    file_recentfiles->setEnabled(!running_);
 }
 
 std::vector<std::string> Tf1::recentFiles() const {
@@ -1365,12 +1378,17 @@ std::vector<std::string> Tf1::recentFiles() const {
 
 void Tf1::main_fileClick() {
     const bool rows = !document_.empty();
+    // The commands that replace the rows wait until a run has returned.
+    file_new->setEnabled(!running_);
+    file_open->setEnabled(!running_);
+    file_recentfiles->setEnabled(!running_ && !file_recentfiles->actions().isEmpty());
     file_execute->setEnabled(rows);
     file_preview->setEnabled(rows);
     file_save->setEnabled(Config.Modified);
     file_saveas->setEnabled(rows);
     file_savedesktop->setEnabled(rows && platform::isDirectory(DesktopDir));
-    file_savestartup->setEnabled(rows && platform::isDirectory(StartupDir));
+    // The desktop's autostart folder is made on its first use, so it may not be there yet.
+    file_savestartup->setEnabled(rows && platform::canHaveFolder(StartupDir));
 }
 
 void Tf1::main_editClick() {
@@ -1379,7 +1397,7 @@ void Tf1::main_editClick() {
     edit_copy->setEnabled(selected);
     edit_delete->setEnabled(selected);
     edit_paste->setEnabled(Config.ItemCopied);
-    edit_deleteall->setEnabled(!document_.empty());
+    edit_deleteall->setEnabled(!document_.empty() && !running_);
     edit_start->setEnabled(selected && !edit_filename->text().isEmpty());
 }
 
@@ -1453,19 +1471,29 @@ void Tf1::restoreColumnWidths() {
     }
 }
 
+void Tf1::whileRunning(const std::function<void()>& run) {
+    {
+        const FlagScope running(running_);
+        UpdateToolbar();
+        run();
+    }
+    UpdateToolbar();
+}
+
 // Runs share the stop flag, the progress window and the line list, so one run at a time.
 void Tf1::file_executeClick() {
     if (running_) {
         return;
     }
-    const FlagScope running(running_);
-    const bool showProgress = Config.ShowProgress;
-    const bool showMess = Config.ShowMess;
-    Config.ShowProgress = true;
-    Config.ShowMess = true;
-    Execute(document_, std::string());
-    Config.ShowProgress = showProgress;
-    Config.ShowMess = showMess;
+    whileRunning([this] {
+        const bool showProgress = Config.ShowProgress;
+        const bool showMess = Config.ShowMess;
+        Config.ShowProgress = true;
+        Config.ShowMess = true;
+        Execute(document_, std::string());
+        Config.ShowProgress = showProgress;
+        Config.ShowMess = showMess;
+    });
 }
 
 // A window of its own, kept once made; showing it again reads the batch and the system afresh.
@@ -1484,8 +1512,9 @@ void Tf1::edit_startClick() {
     if (running_ || row < 0) {
         return;
     }
-    const FlagScope running(running_);
-    StartItem(document_.at(static_cast<std::size_t>(row)));
+    // A copy: the row may be edited or removed while a started program is waited for.
+    const TBatchItem item = document_.at(static_cast<std::size_t>(row));
+    whileRunning([&item] { StartItem(item); });
 }
 
 // ---- placement ----------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -166,6 +167,8 @@ class Tf1 final : public QMainWindow, private BatchObserver {
     void updateMenuStates();
     bool f1CloseQuery();
     void saveIntoFolder(const std::string& folder);
+    // Runs `run` with New, Open, the recent files and Delete all switched off until it returns.
+    void whileRunning(const std::function<void()>& run);
     void f1Close();
 
     void l1Changing(int row);

@@ -470,4 +470,20 @@ namespace platform {
 bool isWritableFolder(const std::string& path) {
     return isDirectory(path) && ::access(path.c_str(), W_OK | X_OK) == 0;
 }
+
+bool canHaveFolder(const std::string& path) {
+    if (path.empty() || path.front() != '/') {
+        return false;
+    }
+    std::string existing = path;
+    while (!pathExists(existing)) {
+        existing = existing.substr(0, std::max<std::size_t>(existing.find_last_of('/'), 1));
+    }
+    return existing == path ? isDirectory(path) : isWritableFolder(existing);
+}
+
+bool isOwnFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
 } // namespace platform
