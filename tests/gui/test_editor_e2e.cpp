@@ -1311,7 +1311,6 @@ TEST_F(EditorE2eLife, AboutStandsAboveARunsProgressWindow) {
 
 struct UnloadableCase {
     std::string name;
-    bool rootReadsAnyway; // file permissions do not stop the super-user
     void (*make)(const std::string& path);
 };
 
@@ -1326,9 +1325,6 @@ class EditorE2eUnloadable : public EditorOnX,
 // error box stands over it, not alone.
 TEST_P(EditorE2eUnloadable, TheErrorBoxShowsOverTheMainWindow) {
     const UnloadableCase& c = GetParam();
-    if (c.rootReadsAnyway && ::geteuid() == 0) {
-        GTEST_SKIP() << "the super-user reads a file of mode 000";
-    }
     writeFile(settingsFile(), "[Options]\r\nFirstRun=0\r\nShowSplash=0\r\n");
     const std::string script = temp_ / "broken.tln";
     c.make(script);
@@ -1374,17 +1370,11 @@ TEST_P(EditorE2eUnloadable, TheErrorBoxShowsOverTheMainWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, EditorE2eUnloadable,
-                         ::testing::Values(UnloadableCase{"Unreadable", true,
-                                                          [](const std::string& path) {
-                                                              writeFile(path, "Tasklane 3.0\r\n");
-                                                              std::filesystem::permissions(
-                                                                  path,
-                                                                  std::filesystem::perms::none);
-                                                          }},
-                                           UnloadableCase{"NotAScript", false,
-                                                          [](const std::string& path) {
-                                                              writeFile(path, "garbage\n");
-                                                          }}),
+                         // An unreadable script takes the same path, but the super-user,
+                         // as whom CI runs, reads a file of any mode.
+                         ::testing::Values(UnloadableCase{
+                             "NotAScript",
+                             [](const std::string& path) { writeFile(path, "garbage\n"); }}),
                          [](const auto& param) { return param.param.name; });
 
 } // namespace
