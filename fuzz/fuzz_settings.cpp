@@ -40,10 +40,6 @@ bool hasEdgeBlank(std::string_view name) {
     return !name.empty() && (blank(name.front()) || blank(name.back()));
 }
 
-bool hasLineEnd(std::string_view text) {
-    return text.find_first_of("\r\n") != std::string_view::npos;
-}
-
 // Names the file can hold so that they are found again: the format drops blanks around names,
 // ends a key at its first "=", and takes a line "[...]" for a section header, so a key that
 // starts with "[" could become one. The program's own names are plain words.
