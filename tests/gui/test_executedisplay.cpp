@@ -223,10 +223,12 @@ TEST_P(StopFromTheWindow, StopsTheCopyAndRunsNothingAfter) {
     TempDir temp;
     copyProgramTo(temp);
     std::filesystem::create_directory(temp / "src");
-    constexpr int files = 6000;
+    // Many files rather than large ones: on an idle machine 6,000 files of 64 KiB were copied
+    // before the screenshots and the click were done; the cost per file makes the copy last.
+    constexpr int files = 20000;
     for (int i = 0; i < files; ++i) {
         writeFile(temp / ("src/f" + std::to_string(i)),
-                  std::to_string(i) + std::string(64 * 1024, static_cast<char>('a' + i % 26)));
+                  std::to_string(i) + std::string(16 * 1024, static_cast<char>('a' + i % 26)));
     }
     writeFile(
         temp / "run.tln",
