@@ -131,9 +131,14 @@ TEST_P(ExecuteOnDisplay, ProgressWindowDuringTheRunAndGoneAfterIt) {
     ASSERT_GT(pid, 0);
     std::optional<ProgressWindow> seen;
     const auto deadline = std::chrono::steady_clock::now() + 30s;
+    // A look taken while the window is being mapped may come before its state is set: the
+    // window is looked at again until it shows its state on top.
+    const auto onTop = [&] {
+        return seen && seen->properties.find("_NET_WM_STATE_ABOVE") != std::string::npos;
+    };
     while (child->running()) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the run did not end";
-        if (!seen) {
+        if (!onTop()) {
             if (auto window = findProgressWindow(x.display(), pid); window && window->viewable) {
                 seen = window;
             }
