@@ -13,6 +13,7 @@
 #include "run/progress.h"
 #include "run/progresssink.h"
 #include "script/batchdocument.h"
+#include "script/commandtable.h"
 #include "script/placeholders.h"
 #include "settings/config.h"
 
@@ -45,7 +46,6 @@ std::string programFailure(const std::string& fileName, const LaunchResult& resu
 bool runProgram(const std::string& fileName, const std::string& workingDir,
                 const std::string& parameter, const std::string& priority, bool max, bool min,
                 bool wait) {
-    AddStatus("Running " + fileName + "...");
     const LaunchResult result = Launch(fileName, workingDir, parameter, priority, max, min, wait);
     if (result.code == -1) {
         AddStatus("Run Error!");
@@ -60,7 +60,6 @@ bool runProgram(const std::string& fileName, const std::string& workingDir,
 }
 
 bool copyFiles(const std::string& fileName, const std::string& parameter) {
-    AddStatus("Copying " + fileName + " to " + parameter + "...");
     if (const std::string refusal = CopyRefusal(fileName, parameter); !refusal.empty()) {
         AddStatus(refusal);
         return false;
@@ -69,7 +68,6 @@ bool copyFiles(const std::string& fileName, const std::string& parameter) {
 }
 
 bool renameFile(const std::string& fileName, const std::string& parameter) {
-    AddStatus("Renaming " + fileName + " to " + parameter + "...");
     if (const std::string refusal = RenameRefusal(fileName, parameter); !refusal.empty()) {
         AddStatus(refusal);
         return false;
@@ -82,7 +80,6 @@ bool renameFile(const std::string& fileName, const std::string& parameter) {
 }
 
 bool makeDirectory(const std::string& fileName) {
-    AddStatus("Creating Directory " + fileName + "...");
     if (!MakeDir(fileName)) {
         addFailureStatus("MakeDir error!");
         return false;
@@ -91,7 +88,6 @@ bool makeDirectory(const std::string& fileName) {
 }
 
 bool deleteFiles(const std::string& fileName) {
-    AddStatus("Deleting file(s) " + fileName + "...");
     if (const std::string refusal = DeleteRefusal(fileName); !refusal.empty()) {
         AddStatus(refusal);
         return false;
@@ -102,7 +98,6 @@ bool deleteFiles(const std::string& fileName) {
 }
 
 bool deleteTree(const std::string& fileName) {
-    AddStatus("Deleting directory " + fileName + "...");
     if (const std::string refusal = DelTreeRefusal(fileName); !refusal.empty()) {
         AddStatus(refusal);
         return false;
@@ -115,7 +110,6 @@ bool deleteTree(const std::string& fileName) {
 }
 
 bool endProcess(const std::string& fileName) {
-    AddStatus("Ending Process " + fileName + "...");
     if (!EndProcess(ProcessFileName(fileName))) {
         AddStatus("Process not found or access denied!");
         return false;
@@ -124,7 +118,6 @@ bool endProcess(const std::string& fileName) {
 }
 
 bool killProcess(const std::string& fileName) {
-    AddStatus("Killing Process " + fileName + "...");
     if (!KillProcess(ProcessFileName(fileName))) {
         AddStatus("Process not found or access denied!");
         return false;
@@ -133,7 +126,6 @@ bool killProcess(const std::string& fileName) {
 }
 
 bool textToClipboard(const std::string& text) {
-    AddStatus("Copying text \"" + text + "\" to Clipboard...");
     std::string error;
     if (TheClipboard == nullptr || !TheClipboard->setText(text, error)) {
         AddStatus(error.empty() ? std::string("Clipboard not available") : error);
@@ -362,6 +354,7 @@ bool ExecuteItem(const std::string& Command, std::string FileName, std::string W
     if (!kind) {
         return false;
     }
+    AddStatus(startStatus(*kind, FileName, Parameter));
     switch (*kind) {
     case CommandKind::Run:
         return runProgram(FileName, WorkingDir, Parameter, Priority, Max, Min, Wait);

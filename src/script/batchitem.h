@@ -1,51 +1,11 @@
 #pragma once
+#include "script/commandtable.h"
+
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-// The commands a batch item can carry, in the order of the editor's command list.
-enum class CommandKind {
-    Run,
-    Copy,
-    Rename,
-    MakeDir,
-    Delete,
-    DelTree,
-    EndProcess,
-    KillProcess,
-    TextToClipboard,
-};
-
-// How an older script stored the item's names on its third line.
-enum class OlderLayout { None, SplitAtComma, WholeLine };
-
-struct CommandWord {
-    CommandKind kind;
-    std::string_view word;       // as shown and compared when an item runs
-    std::string_view prefix;     // written before the target on the item's first line
-    std::string_view recognised; // upper-case word the reader looks for ("" for "Run")
-    OlderLayout olderLayout;
-};
-
-// The one registry of command words.
-inline constexpr std::array<CommandWord, 9> CommandWords{{
-    {CommandKind::Run, "Run", "", "", OlderLayout::None},
-    {CommandKind::Copy, "Copy", "Copy ", "COPY", OlderLayout::SplitAtComma},
-    {CommandKind::Rename, "Rename", "Rename ", "RENAME", OlderLayout::SplitAtComma},
-    {CommandKind::MakeDir, "MakeDir", "MakeDir ", "MAKEDIR", OlderLayout::WholeLine},
-    {CommandKind::Delete, "Delete", "Delete ", "DELETE", OlderLayout::WholeLine},
-    {CommandKind::DelTree, "DelTree", "DelTree ", "DELTREE", OlderLayout::None},
-    {CommandKind::EndProcess, "End Process", "End Process ", "END PROCESS", OlderLayout::None},
-    {CommandKind::KillProcess, "Kill Process", "Kill Process ", "KILL PROCESS", OlderLayout::None},
-    {CommandKind::TextToClipboard, "Text to Clipboard", "Text to Clipboard ", "TEXT TO CLIPBOARD",
-     OlderLayout::None},
-}};
-
-// The command of an exact, case-sensitive command word; nullopt for any other text.
-std::optional<CommandKind> commandFromWord(std::string_view word);
-const CommandWord& commandWord(CommandKind kind);
 
 inline constexpr std::array<std::string_view, 4> PriorityWords{"Normal", "Idle", "High",
                                                                "RealTime"};

@@ -62,7 +62,6 @@ constexpr int MaximumDelay = 99999999;
 constexpr int MaximumRecentFiles = 9;
 const std::array<int, BatchFieldCount> DefaultColumnWidths{60, 165, 100, 100, 46, 32, 32, 39, 34};
 
-enum CommandIndex { RunIndex = 0, DelTreeIndex = 5, EndProcessIndex = 6, KillProcessIndex = 7 };
 enum RunModeIndex { NormalMode = 0, MaximizedMode = 1, MinimizedMode = 2 };
 
 QString qt(const std::string& text) {
@@ -843,23 +842,25 @@ void Tf1::checkbox_waitClick() {
 void Tf1::combo_commandChange() {
     // The fields it clears and the command itself: one step.
     const auto step = undo_->step("Command");
-    const int command = combo_command->currentIndex();
-    if (command > RunIndex) {
+    const CommandWord* command = commandAt(combo_command->currentIndex());
+    // Without a command every field but Filename and Delay is off; the fields of one it has not
+    // are also emptied.
+    if (command != nullptr && !command->usesRunOptions()) {
         edit_workingdir->clear();
         checkbox_wait->setChecked(false);
         combo_prio->setCurrentIndex(0);
         combo_runmode->setCurrentIndex(NormalMode);
     }
-    if (command == EndProcessIndex || command == KillProcessIndex) {
+    if (command != nullptr && command->browse == FilenameBrowse::ProcessName) {
         showText(edit_filename, ProcessFileName(bytes(edit_filename->text())));
     }
-    const bool run = command == RunIndex;
+    const bool runOptions = command != nullptr && command->usesRunOptions();
     for (QWidget* field :
          {static_cast<QWidget*>(combo_prio), static_cast<QWidget*>(combo_runmode),
           static_cast<QWidget*>(checkbox_wait), static_cast<QWidget*>(edit_workingdir)}) {
-        field->setEnabled(run);
+        field->setEnabled(runOptions);
     }
-    edit_parameter->setEnabled(command >= RunIndex && command <= 2);
+    edit_parameter->setEnabled(command != nullptr && command->usesParameter());
     if (!edit_parameter->isEnabled()) {
         edit_parameter->clear();
     }
@@ -872,19 +873,21 @@ void Tf1::combo_commandChange() {
 // ---- browse buttons: a choice is an ordinary edit of its field ------------------------------
 
 void Tf1::edit_filenameButtonClick() {
-    const int command = combo_command->currentIndex();
+    const CommandWord* command = commandAt(combo_command->currentIndex());
+    const FilenameBrowse browse = command != nullptr ? command->browse : FilenameBrowse::File;
     const std::string filename = bytes(edit_filename->text());
-    if (command == DelTreeIndex) {
+    if (browse == FilenameBrowse::Folder) {
         const std::string start =
             existingFolder(filename).value_or(existingFolderPart(filename).value_or(ProgramDir));
-        const QString folder = FileDialogs::folderName(this, "Select DelTree dir", qt(start));
+        const QString folder =
+            FileDialogs::folderName(this, qt(std::string(command->browseTitle)), qt(start));
         if (!folder.isEmpty()) {
             edit_filename->setText(folder);
         }
         return;
     }
     const std::string start = existingFolderPart(filename).value_or(ProgramDir);
-    if (command > RunIndex) {
+    if (command != nullptr && !command->usesRunOptions()) {
         edit_workingdir->clear(); // whatever the user then does
     }
     const QString chosen = FileDialogs::openFileName(this, qt(start), FileDialogs::ProgramFilter);
@@ -892,12 +895,12 @@ void Tf1::edit_filenameButtonClick() {
         return;
     }
     const std::string path = bytes(chosen);
-    if (command == EndProcessIndex || command == KillProcessIndex) {
+    if (browse == FilenameBrowse::ProcessName) {
         edit_filename->setText(qt(platform::filePart(path)));
         return;
     }
     edit_filename->setText(chosen);
-    if (command == RunIndex) {
+    if (browse == FilenameBrowse::Program) {
         edit_workingdir->setText(qt(RemoveBackslash(platform::folderPart(path))));
     }
 }
@@ -944,7 +947,7 @@ bool Tf1::eventFilter(QObject* watched, QEvent* event) {
 // ---- commands -----------------------------------------------------------------------------
 
 void Tf1::ClearDisplay() {
-    combo_command->setCurrentIndex(RunIndex);
+    combo_command->setCurrentIndex(static_cast<int>(CommandKind::Run));
     edit_filename->clear();
     edit_workingdir->clear();
     edit_parameter->clear();
