@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <sys/resource.h>
@@ -55,6 +56,17 @@ int headless(const char* script) {
     return batch.empty() ? 1 : 0;
 }
 
+// The window's field or action of this name, found once before the timings; the benchmark
+// cannot go on without it.
+template <typename T> T* part(const QObject& window, const char* name) {
+    T* found = window.findChild<T*>(QString::fromLatin1(name));
+    if (found == nullptr) {
+        std::fprintf(stderr, "the editor has no %s\n", name);
+        std::exit(2);
+    }
+    return found;
+}
+
 int editor(int argc, char** argv, const char* script) {
     QApplication application(argc, argv);
     data_GetMem();
@@ -73,17 +85,24 @@ int editor(int argc, char** argv, const char* script) {
         static int step = 0;
         window->selectRow(middle + (step++ % 2));
     });
-    const double type = medianOf(21, [&] { QTest::keyClick(window->edit_filename, Qt::Key_X); });
-    const double remove = medianOf(21, [&] { window->edit_delete->trigger(); });
-    const double move = medianOf(21, [&] { window->shortcut_up->trigger(); });
-    window->edit_copy->trigger();
-    const double paste = medianOf(21, [&] { window->edit_paste->trigger(); });
+    QLineEdit* filename = part<QLineEdit>(*window, "edit_filename");
+    QAction* deleteRow = part<QAction>(*window, "edit_delete");
+    QAction* moveUp = part<QAction>(*window, "shortcut_up");
+    QAction* pasteRow = part<QAction>(*window, "edit_paste");
+    QAction* undoStep = part<QAction>(*window, "edit_undo");
+    QAction* redoStep = part<QAction>(*window, "edit_redo");
+    QAction* deleteAllRows = part<QAction>(*window, "edit_deleteall");
+    const double type = medianOf(21, [&] { QTest::keyClick(filename, Qt::Key_X); });
+    const double remove = medianOf(21, [&] { deleteRow->trigger(); });
+    const double move = medianOf(21, [&] { moveUp->trigger(); });
+    part<QAction>(*window, "edit_copy")->trigger();
+    const double paste = medianOf(21, [&] { pasteRow->trigger(); });
     // Taking back the pastes one by one and making them again; then every row deleted at once
     // and brought back.
-    const double undo = medianOf(21, [&] { window->edit_undo->trigger(); });
-    const double redo = medianOf(21, [&] { window->edit_redo->trigger(); });
-    const double deleteAll = medianOf(1, [&] { window->edit_deleteall->trigger(); });
-    const double undoAll = medianOf(1, [&] { window->edit_undo->trigger(); });
+    const double undo = medianOf(21, [&] { undoStep->trigger(); });
+    const double redo = medianOf(21, [&] { redoStep->trigger(); });
+    const double deleteAll = medianOf(1, [&] { deleteAllRows->trigger(); });
+    const double undoAll = medianOf(1, [&] { undoStep->trigger(); });
     std::printf("open %.2f select %.3f type %.3f delete %.3f move %.3f paste %.3f undo %.3f "
                 "redo %.3f deleteall %.3f undoall %.3f peak_mb %ld rows %zu\n",
                 open, select, type, remove, move, paste, undo, redo, deleteAll, undoAll,

@@ -5,6 +5,7 @@
 #include "common/data.h"
 #include "gui/editor/mainform.h"
 #include "gui/filedialogs.h"
+#include "gui/namedchild.h"
 #include "settings/config.h"
 #include "support/sharedstate.h"
 #include "support/tempdir.h"
@@ -102,7 +103,7 @@ TEST_P(BrowseButtons, ChooseTheDialogStartFolderAndFields) {
     EXPECT_EQ(row.Filename, at(c.filenameAfter));
     EXPECT_EQ(row.WorkingDir, at(c.workingDirAfter));
     EXPECT_EQ(row.Parameter, at(c.parameterAfter));
-    EXPECT_EQ(f1->edit_filename->text().toStdString(), at(c.filenameAfter));
+    EXPECT_EQ(named<QLineEdit>(*f1, "edit_filename")->text().toStdString(), at(c.filenameAfter));
     EXPECT_EQ(Config.Modified, row != item);
 }
 

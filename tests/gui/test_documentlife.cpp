@@ -8,6 +8,7 @@
 #include "gui/editor/mainform.h"
 #include "gui/editor/weblinks.h"
 #include "gui/filedialogs.h"
+#include "gui/namedchild.h"
 #include "gui/okform.h"
 #include "gui/progressform.h"
 #include "gui/qtwindowsystem.h"
@@ -71,7 +72,7 @@ class DocumentLife : public ::testing::Test {
         FileDialogs::setNextFileName(QString::fromStdString(path));
         f1->findChild<QAction*>("file_open")->trigger();
     }
-    void edit() { QTest::keyClicks(f1->edit_filename, "z"); }
+    void edit() { QTest::keyClicks(named<QLineEdit>(*f1, "edit_filename"), "z"); }
     void trigger(const char* action) { f1->findChild<QAction*>(action)->trigger(); }
     std::string caption() const { return f1->windowTitle().toStdString(); }
     std::string iniValue(const char* section, const char* key) const {
@@ -111,8 +112,8 @@ TEST_F(DocumentLife, NewAsksOnlyWithChangesAndStopsOnCancel) {
     trigger("file_new");
     EXPECT_TRUE(f1->document().empty());
     EXPECT_FALSE(Config.Modified);
-    EXPECT_EQ(readFile(dir / "a.tln"), OneItem); // not saved
-    EXPECT_EQ(f1->edit_filename->text(), "");    // the fields cleared
+    EXPECT_EQ(readFile(dir / "a.tln"), OneItem);                   // not saved
+    EXPECT_EQ(named<QLineEdit>(*f1, "edit_filename")->text(), ""); // the fields cleared
 }
 
 TEST_F(DocumentLife, YesSavesAndTheCommandGoesOnEvenWhenTheSaveIsCancelled) {
@@ -140,7 +141,7 @@ TEST_F(DocumentLife, OpenLoadsCaptionsAndRemembersTheScript) {
     EXPECT_EQ(f1->document().size(), 1u);
     EXPECT_EQ(caption(), "Tasklane - " + (dir / "one.tln"));
     EXPECT_EQ(f1->recentFiles(), (std::vector<std::string>{dir / "one.tln"}));
-    EXPECT_TRUE(f1->file_recentfiles->isEnabled());
+    EXPECT_TRUE(named<QMenu>(*f1, "file_recentfiles")->isEnabled());
     EXPECT_FALSE(Config.Modified);
 
     open(script("bad.tln", "not a script\r\n"));
@@ -179,7 +180,7 @@ TEST_F(DocumentLife, SaveAsAddsTheExtensionAndReplacesWithoutAQuestion) {
 TEST_F(DocumentLife, SaveOfAnUntitledBatchAsksForAName) {
     trigger("edit_add");
     FileDialogs::setNextFileName(QString::fromStdString(dir / "named.tln"));
-    QTest::keyClick(f1->edit_filename, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(named<QLineEdit>(*f1, "edit_filename"), Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(std::filesystem::exists(dir / "named.tln"));
     EXPECT_EQ(f1->CurrentFile(), dir / "named.tln");
 }
@@ -206,7 +207,7 @@ TEST_F(DocumentLife, RecentFilesKeepNineNewestOnTopAndNoPathTwice) {
     f1->mu_AddFile("/scripts/Jobs & more/a.tln");
     EXPECT_EQ(f1->recentFiles()[0], "/scripts/Jobs & more/a.tln");
     EXPECT_EQ(f1->recentFiles()[1], "/scripts/Jobs & more/A.tln");
-    EXPECT_EQ(f1->file_recentfiles->actions().first()->iconText().toStdString(),
+    EXPECT_EQ(named<QMenu>(*f1, "file_recentfiles")->actions().first()->iconText().toStdString(),
               "/scripts/Jobs & more/a.tln");
 }
 
@@ -215,11 +216,11 @@ TEST_F(DocumentLife, ARecentEntryOpensItsScriptAndStaysOnTopWhenGone) {
     const std::string second = script("second.tln");
     f1->mu_AddFile(first);
     f1->mu_AddFile(second);
-    f1->file_recentfiles->actions().last()->trigger(); // first.tln
+    named<QMenu>(*f1, "file_recentfiles")->actions().last()->trigger(); // first.tln
     EXPECT_EQ(f1->CurrentFile(), first);
     EXPECT_EQ(f1->recentFiles(), (std::vector<std::string>{first, second}));
     std::filesystem::remove(second);
-    f1->file_recentfiles->actions().last()->trigger(); // second.tln, now gone
+    named<QMenu>(*f1, "file_recentfiles")->actions().last()->trigger(); // second.tln, now gone
     EXPECT_EQ(f1->recentFiles(), (std::vector<std::string>{second, first}));
     EXPECT_EQ(boxes.boxes, (std::vector<Box>{{"error", "Load Error - file probably in use!"}}));
     EXPECT_EQ(caption(), "Tasklane");
@@ -230,8 +231,8 @@ TEST_F(DocumentLife, ARecentEntryOpensItsScriptAndStaysOnTopWhenGone) {
 
 TEST_F(DocumentLife, MenusEnableTheirEntriesByTheState) {
     auto enabled = [this](const char* name) { return f1->findChild<QAction*>(name)->isEnabled(); };
-    emit f1->main_file->aboutToShow();
-    emit f1->main_edit->aboutToShow();
+    emit named<QMenu>(*f1, "main_file")->aboutToShow();
+    emit named<QMenu>(*f1, "main_edit")->aboutToShow();
     for (const char* off :
          {"file_execute", "file_save", "file_saveas", "file_savedesktop", "file_savestartup",
           "edit_cut", "edit_copy", "edit_delete", "edit_paste", "edit_deleteall", "edit_start"}) {
@@ -239,7 +240,7 @@ TEST_F(DocumentLife, MenusEnableTheirEntriesByTheState) {
     }
     open(script("three.tln", OneItem + std::string("Run a\r\n\r\n\r\n0\r\n\r\n\r\n\r\n\r\n") +
                                  "Run b\r\n\r\n\r\n0\r\n\r\n\r\n\r\n\r\n"));
-    emit f1->PopupMenu1->aboutToShow();
+    emit named<QMenu>(*f1, "PopupMenu1")->aboutToShow();
     for (const char* on : {"file_execute", "file_saveas", "edit_cut", "edit_delete",
                            "edit_deleteall", "edit_start", "shortcut_down", "shortcut_start"}) {
         EXPECT_TRUE(enabled(on)) << on;
@@ -251,7 +252,7 @@ TEST_F(DocumentLife, MenusEnableTheirEntriesByTheState) {
     f1->selectRow(2);
     EXPECT_TRUE(enabled("shortcut_up"));
     EXPECT_FALSE(enabled("shortcut_down"));
-    f1->edit_filename->clear();
+    named<QLineEdit>(*f1, "edit_filename")->clear();
     EXPECT_FALSE(enabled("edit_start"));
     EXPECT_FALSE(enabled("shortcut_start"));
     trigger("edit_copy");
@@ -261,7 +262,7 @@ TEST_F(DocumentLife, MenusEnableTheirEntriesByTheState) {
     DesktopDir = dir.path();
     writeFile(dir / "file", "");
     StartupDir = dir / "file/autostart"; // a startup folder that cannot be made
-    emit f1->main_file->aboutToShow();
+    emit named<QMenu>(*f1, "main_file")->aboutToShow();
     EXPECT_TRUE(enabled("file_savedesktop"));
     EXPECT_FALSE(enabled("file_savestartup"));
 }
@@ -270,41 +271,48 @@ TEST_F(DocumentLife, ShortcutsActOnlyWhenTheirEntryWouldBeEnabled) {
     const std::string path = script("keys.tln");
     open(path);
     std::filesystem::remove(path);
-    QTest::keyClick(f1->edit_filename, Qt::Key_S, Qt::ControlModifier); // nothing changed: no save
+    QTest::keyClick(named<QLineEdit>(*f1, "edit_filename"), Qt::Key_S,
+                    Qt::ControlModifier); // nothing changed: no save
     EXPECT_FALSE(std::filesystem::exists(path));
     trigger("edit_deleteall");
     Config.Count = 4;
-    QTest::keyClick(f1->edit_filename, Qt::Key_E, Qt::ControlModifier); // empty list: no run
+    QTest::keyClick(named<QLineEdit>(*f1, "edit_filename"), Qt::Key_E,
+                    Qt::ControlModifier); // empty list: no run
     EXPECT_EQ(Config.Count, 4);
-    QTest::keyClick(f1->edit_filename, Qt::Key_T, Qt::ControlModifier); // no row: nothing started
+    QTest::keyClick(named<QLineEdit>(*f1, "edit_filename"), Qt::Key_T,
+                    Qt::ControlModifier); // no row: nothing started
     EXPECT_TRUE(boxes.boxes.empty());
     edit();
-    QTest::keyClick(f1->edit_filename, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(f1->edit_filename, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(named<QLineEdit>(*f1, "edit_filename"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(named<QLineEdit>(*f1, "edit_filename"), Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(std::filesystem::exists(path));
 }
 
 TEST_F(DocumentLife, ShowTogglesTickTheirEntriesAndMoveTheToolbar) {
     f1->UpdateSettingsMenu();
-    EXPECT_TRUE(f1->settings_1->isChecked() && f1->settings_2->isChecked() &&
-                f1->settings_3->isChecked() && f1->settings_4->isChecked());
+    EXPECT_TRUE(named<QAction>(*f1, "settings_1")->isChecked() &&
+                named<QAction>(*f1, "settings_2")->isChecked() &&
+                named<QAction>(*f1, "settings_3")->isChecked() &&
+                named<QAction>(*f1, "settings_4")->isChecked());
     for (const char* name : {"settings_1", "settings_2", "settings_3"}) {
         trigger(name);
     }
     EXPECT_FALSE(Config.ShowSplash || Config.ShowProgress || Config.ShowMess);
-    EXPECT_FALSE(f1->settings_1->isChecked() || f1->settings_2->isChecked() ||
-                 f1->settings_3->isChecked());
-    const int panelTop = f1->Panel2->y();
+    EXPECT_FALSE(named<QAction>(*f1, "settings_1")->isChecked() ||
+                 named<QAction>(*f1, "settings_2")->isChecked() ||
+                 named<QAction>(*f1, "settings_3")->isChecked());
+    const int panelTop = named<QFrame>(*f1, "Panel2")->y();
     trigger("settings_4");
     QApplication::processEvents();
     EXPECT_FALSE(Config.Small);
-    EXPECT_FALSE(f1->settings_4->isChecked());
-    EXPECT_FALSE(f1->Panel1->isVisible());
-    EXPECT_EQ(f1->Panel2->y(), panelTop - f1->Panel1->height()); // the edit fields move up
+    EXPECT_FALSE(named<QAction>(*f1, "settings_4")->isChecked());
+    EXPECT_FALSE(named<QFrame>(*f1, "Panel1")->isVisible());
+    EXPECT_EQ(named<QFrame>(*f1, "Panel2")->y(),
+              panelTop - named<QFrame>(*f1, "Panel1")->height()); // the edit fields move up
     trigger("settings_4");
     QApplication::processEvents();
-    EXPECT_TRUE(f1->Panel1->isVisible());
-    EXPECT_EQ(f1->Panel2->y(), panelTop);
+    EXPECT_TRUE(named<QFrame>(*f1, "Panel1")->isVisible());
+    EXPECT_EQ(named<QFrame>(*f1, "Panel2")->y(), panelTop);
     EXPECT_FALSE(std::filesystem::exists(dir / "Tasklane.ini")); // stored only at the end
 }
 
@@ -340,7 +348,7 @@ TEST_F(DocumentLife, ClosingStoresTheSettings) {
     Config.InstallDate = 45000;
     Config.Small = false;
     f1->setFrameBounds(QRect(30, 40, 700, 500)); // frame included, as stored
-    f1->l1->horizontalHeader()->resizeSection(1, 222);
+    named<BatchListView>(*f1, "l1")->horizontalHeader()->resizeSection(1, 222);
     f1->mu_AddFile("/s/older.tln");
     f1->mu_AddFile("/s/newer.tln");
     ASSERT_TRUE(f1->close());
@@ -403,7 +411,7 @@ TEST_F(DocumentLife, ClosingDuringARunStopsItBeforeItsNextItem) {
     open(dir / "run.tln");
     Config.ShowProgress = false;
     QTimer::singleShot(200, f1.get(), [this] { f1->close(); });
-    QTest::keyClick(f1->edit_filename, Qt::Key_E,
+    QTest::keyClick(named<QLineEdit>(*f1, "edit_filename"), Qt::Key_E,
                     Qt::ControlModifier); // returns once the run has stopped
     EXPECT_TRUE(std::filesystem::is_directory(dir / "first"));
     EXPECT_FALSE(std::filesystem::exists(dir / "never"));
@@ -436,7 +444,8 @@ TEST_P(SaveDialogs, RefuseANameInAMissingFolderAndStayOpen) {
     open(script("job.tln"));
     DesktopDir = dir.path();
     StartupDir = dir.path();
-    emit f1->main_file->aboutToShow(); // the File menu opened: its entries follow the folders
+    emit named<QMenu>(*f1, "main_file")
+        ->aboutToShow(); // the File menu opened: its entries follow the folders
     const std::string saved = dir / "saved.tln";
     bool stayedOpen = false;
     QString refusal;
@@ -485,8 +494,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, SaveDialogs,
 TEST_F(DocumentLife, StartupFolderThatCanBeMadeIsOfferedAndMadeOnSave) {
     open(script("job.tln"));
     auto offered = [this] {
-        emit f1->main_file->aboutToShow();
-        return f1->file_savestartup->isEnabled();
+        emit named<QMenu>(*f1, "main_file")->aboutToShow();
+        return named<QAction>(*f1, "file_savestartup")->isEnabled();
     };
     writeFile(dir / "file", "");
     StartupDir = dir / "file/autostart"; // under a file: can never be made
@@ -535,24 +544,30 @@ class CommandsDuringARun : public DocumentLife, public ::testing::WithParamInter
         ASSERT_TRUE(ShowActive(f1.get()));
         switch (input.way) {
         case RunInput::Way::Key:
-            QTest::keyClick(f1->l1, input.key, Qt::ControlModifier);
+            QTest::keyClick(named<BatchListView>(*f1, "l1"), input.key, Qt::ControlModifier);
             break;
         case RunInput::Way::Menu: {
             QAction* entry = f1->findChild<QAction*>(input.entry);
-            clickEntry(entry == f1->edit_deleteall ? f1->main_edit : f1->main_file, entry);
+            clickEntry(entry == named<QAction>(*f1, "edit_deleteall")
+                           ? named<QMenu>(*f1, "main_edit")
+                           : named<QMenu>(*f1, "main_file"),
+                       entry);
             break;
         }
         case RunInput::Way::Recent:
-            clickEntry(f1->main_file, f1->file_recentfiles->menuAction());
-            if (f1->file_recentfiles->isVisible()) {
-                clickEntry(f1->file_recentfiles, f1->file_recentfiles->actions().first());
+            clickEntry(named<QMenu>(*f1, "main_file"),
+                       named<QMenu>(*f1, "file_recentfiles")->menuAction());
+            if (named<QMenu>(*f1, "file_recentfiles")->isVisible()) {
+                clickEntry(named<QMenu>(*f1, "file_recentfiles"),
+                           named<QMenu>(*f1, "file_recentfiles")->actions().first());
             }
             break;
         case RunInput::Way::Toolbar:
             QTest::mouseClick(f1->findChild<QToolButton*>(input.entry), Qt::LeftButton);
             break;
         }
-        for (QMenu* menu : {f1->main_file, f1->main_edit, f1->file_recentfiles}) {
+        for (QMenu* menu : {named<QMenu>(*f1, "main_file"), named<QMenu>(*f1, "main_edit"),
+                            named<QMenu>(*f1, "file_recentfiles")}) {
             menu->close();
         }
     }
@@ -579,11 +594,14 @@ TEST_P(CommandsDuringARun, LeaveTheRunningBatchAlone) {
     }
     bool offDuringTheRun = false;
     QTimer::singleShot(300, f1.get(), [&] {
-        emit f1->main_file->aboutToShow();
-        emit f1->main_edit->aboutToShow();
-        offDuringTheRun = !f1->file_new->isEnabled() && !f1->file_open->isEnabled() &&
-                          !f1->file_recentfiles->isEnabled() && !f1->edit_deleteall->isEnabled() &&
-                          !f1->button_new->isEnabled() && !f1->button_open->isEnabled();
+        emit named<QMenu>(*f1, "main_file")->aboutToShow();
+        emit named<QMenu>(*f1, "main_edit")->aboutToShow();
+        offDuringTheRun = !named<QAction>(*f1, "file_new")->isEnabled() &&
+                          !named<QAction>(*f1, "file_open")->isEnabled() &&
+                          !named<QMenu>(*f1, "file_recentfiles")->isEnabled() &&
+                          !named<QAction>(*f1, "edit_deleteall")->isEnabled() &&
+                          !named<QAction>(*f1, "button_new")->isEnabled() &&
+                          !named<QAction>(*f1, "button_open")->isEnabled();
         give(GetParam());
     });
     trigger("file_execute"); // returns when the run has
@@ -595,11 +613,14 @@ TEST_P(CommandsDuringARun, LeaveTheRunningBatchAlone) {
     EXPECT_EQ(f1->document().size(), 2u);
     EXPECT_EQ(boxes.boxes, std::vector<Box>{});
 
-    emit f1->main_file->aboutToShow();
-    emit f1->main_edit->aboutToShow();
-    EXPECT_TRUE(f1->file_new->isEnabled() && f1->file_open->isEnabled() &&
-                f1->file_recentfiles->isEnabled() && f1->edit_deleteall->isEnabled() &&
-                f1->button_new->isEnabled() && f1->button_open->isEnabled());
+    emit named<QMenu>(*f1, "main_file")->aboutToShow();
+    emit named<QMenu>(*f1, "main_edit")->aboutToShow();
+    EXPECT_TRUE(named<QAction>(*f1, "file_new")->isEnabled() &&
+                named<QAction>(*f1, "file_open")->isEnabled() &&
+                named<QMenu>(*f1, "file_recentfiles")->isEnabled() &&
+                named<QAction>(*f1, "edit_deleteall")->isEnabled() &&
+                named<QAction>(*f1, "button_new")->isEnabled() &&
+                named<QAction>(*f1, "button_open")->isEnabled());
     if (opens) {
         trigger("file_open"); // takes the name given for the run
         EXPECT_EQ(f1->CurrentFile(), other);
@@ -629,7 +650,7 @@ TEST_F(DocumentLife, ARowCutDuringARunStopsItWithAPlainStatusLine) {
     QTimer::singleShot(300, f1.get(), [&] {
         ASSERT_TRUE(ShowActive(f1.get()));
         f1->selectRow(0);
-        QTest::keyClick(f1->l1, Qt::Key_Delete);
+        QTest::keyClick(named<BatchListView>(*f1, "l1"), Qt::Key_Delete);
     });
     trigger("file_execute");
     EXPECT_EQ(f1->document().size(), 2u);
@@ -659,10 +680,10 @@ TEST_F(DocumentLife, StartUpRestoresTheStoredPlacesAndLoadsTheEditedScript) {
     EXPECT_EQ(f1->recentFiles(), (std::vector<std::string>{edited, kept}));
     EXPECT_EQ(f1->frameGeometry().size(), QSize(700, 480));
     EXPECT_EQ(f1->pos(), QPoint(50, 60));
-    EXPECT_EQ(f1->l1->horizontalHeader()->sectionSize(2), 150);
-    EXPECT_EQ(f1->l1->horizontalHeader()->sectionSize(1), 165);
-    EXPECT_FALSE(f1->Panel1->isVisible());
-    EXPECT_FALSE(f1->settings_4->isChecked());
+    EXPECT_EQ(named<BatchListView>(*f1, "l1")->horizontalHeader()->sectionSize(2), 150);
+    EXPECT_EQ(named<BatchListView>(*f1, "l1")->horizontalHeader()->sectionSize(1), 165);
+    EXPECT_FALSE(named<QFrame>(*f1, "Panel1")->isVisible());
+    EXPECT_FALSE(named<QAction>(*f1, "settings_4")->isChecked());
     EXPECT_EQ(caption(), "Tasklane - " + edited);
     EXPECT_EQ(f1->selectedRow(), 0);
 }
@@ -701,8 +722,8 @@ TEST_F(DocumentLife, HelpMenuEntriesOpenTheirPages) {
     EXPECT_EQ(opened, (std::vector<std::string>{"https://tasklane.example.org/donate/usd",
                                                 "https://tasklane.example.org/donate/eur",
                                                 "https://tasklane.example.org/"}));
-    EXPECT_EQ(f1->help_donateusd->text(), "Donate (Quillpay USD)");
-    EXPECT_EQ(f1->help_donateeur->text(), "Donate (Quillpay EUR)");
+    EXPECT_EQ(named<QAction>(*f1, "help_donateusd")->text(), "Donate (Quillpay USD)");
+    EXPECT_EQ(named<QAction>(*f1, "help_donateeur")->text(), "Donate (Quillpay EUR)");
 }
 
 TEST(InstallLog, SeventeenLinesAppendedOnlyToAnExistingLog) {

@@ -5,6 +5,7 @@
 
 #include "gui/editor/batchlistview.h"
 #include "gui/editor/mainform.h"
+#include "gui/namedchild.h"
 #include "gui/textbytes.h"
 #include "settings/config.h"
 #include "support/tempdir.h"
@@ -82,9 +83,10 @@ TEST_P(FieldBytes, SurviveTypingAndSaving) {
     const std::string name = GetParam().bytes;
     ASSERT_NO_FATAL_FAILURE(loadScript("Tasklane 3.0\r\nCopy /src/" + name + "\r\n\r\n/dst/" +
                                        name + "\r\n0\r\n\r\n\r\n\r\nNormal\r\n"));
-    EXPECT_EQ(f1->l1->model()->index(0, 1).data().toString(),
+    EXPECT_EQ(named<BatchListView>(*f1, "l1")->model()->index(0, 1).data().toString(),
               "/src/" + QString::fromStdU16String(GetParam().shown));
-    for (QLineEdit* field : {f1->edit_filename, f1->edit_parameter}) {
+    for (QLineEdit* field :
+         {named<QLineEdit>(*f1, "edit_filename"), named<QLineEdit>(*f1, "edit_parameter")}) {
         field->setFocus();
         QTest::keyClick(field, Qt::Key_End);
         QTest::keyClicks(field, "x");
@@ -106,13 +108,14 @@ TEST_F(FieldLineEnds, PastedLineEndsBecomeBlanks) {
         loadScript("Tasklane 3.0\r\n/bin/true\r\n\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\n"
                    "MakeDir /tmp/second\r\n\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\n"));
     QApplication::clipboard()->setText("PASTE1\nPASTE2\r\nPASTE3");
-    f1->edit_filename->setFocus();
-    QTest::keyClick(f1->edit_filename, Qt::Key_End);
-    QTest::keyClick(f1->edit_filename, Qt::Key_V, Qt::ControlModifier);
-    f1->edit_parameter->setFocus();
-    QTest::keyClick(f1->edit_parameter, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(f1->edit_filename->text(), "/bin/truePASTE1 PASTE2 PASTE3");
-    EXPECT_EQ(f1->edit_filename->cursorPosition(), f1->edit_filename->text().size());
+    named<QLineEdit>(*f1, "edit_filename")->setFocus();
+    QTest::keyClick(named<QLineEdit>(*f1, "edit_filename"), Qt::Key_End);
+    QTest::keyClick(named<QLineEdit>(*f1, "edit_filename"), Qt::Key_V, Qt::ControlModifier);
+    named<QLineEdit>(*f1, "edit_parameter")->setFocus();
+    QTest::keyClick(named<QLineEdit>(*f1, "edit_parameter"), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(named<QLineEdit>(*f1, "edit_filename")->text(), "/bin/truePASTE1 PASTE2 PASTE3");
+    EXPECT_EQ(named<QLineEdit>(*f1, "edit_filename")->cursorPosition(),
+              named<QLineEdit>(*f1, "edit_filename")->text().size());
     EXPECT_EQ(f1->document().at(0).Filename, "/bin/truePASTE1 PASTE2 PASTE3");
     EXPECT_EQ(f1->document().at(0).Parameter, "PASTE1 PASTE2 PASTE3");
     trigger("file_save");
@@ -127,13 +130,13 @@ TEST_F(FieldLineEnds, DroppedNamesWithLineEndsAreNotAdded) {
     ASSERT_NO_FATAL_FAILURE(
         loadScript("Tasklane 3.0\r\n/bin/true\r\n\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\n"));
     const std::string smuggled = "/tmp/report\r\n\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\nMakeDir %X%";
-    dropUrls(f1->l1->viewport(),
+    dropUrls(named<BatchListView>(*f1, "l1")->viewport(),
              {QUrl::fromLocalFile("/tmp/nl\nname.sh"), QUrl::fromEncoded("file:///tmp/bad%FF.bin"),
               QUrl::fromLocalFile(QString::fromStdString(smuggled))});
     ASSERT_EQ(f1->document().size(), 2u);
     EXPECT_EQ(f1->document().at(1).Filename, "/tmp/bad\xFF.bin");
     EXPECT_EQ(f1->document().at(1).WorkingDir, "/tmp");
-    EXPECT_EQ(f1->s1->currentMessage().toStdString(),
+    EXPECT_EQ(named<QStatusBar>(*f1, "s1")->currentMessage().toStdString(),
               "2 dropped file(s) not added: a name with a line end cannot be kept in a script");
     trigger("file_save");
     EXPECT_EQ(readFile(path), "Tasklane 3.0\r\n/bin/true\r\n\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\n"
@@ -144,7 +147,7 @@ TEST_F(FieldLineEnds, DroppedNamesWithLineEndsAreNotAdded) {
     dropUrls(f1.get(), {QUrl::fromLocalFile("/tmp/cr\rname")});
     EXPECT_EQ(f1->document().size(), 2u);
     EXPECT_FALSE(Config.Modified);
-    EXPECT_EQ(f1->s1->currentMessage().toStdString(),
+    EXPECT_EQ(named<QStatusBar>(*f1, "s1")->currentMessage().toStdString(),
               "1 dropped file(s) not added: a name with a line end cannot be kept in a script");
 }
 

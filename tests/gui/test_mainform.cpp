@@ -6,6 +6,7 @@
 #include "gui/editor/batchlistview.h"
 #include "gui/editor/batchmodel.h"
 #include "gui/editor/mainform.h"
+#include "gui/namedchild.h"
 #include "gui/qtwindowsystem.h"
 #include "settings/config.h"
 #include "support/recordingsinks.h"
@@ -54,15 +55,18 @@ class Editor : public EditorWindowTest {
     // The caption and eight cells of a row as the list shows them.
     Cells shown(int r) const {
         Cells cells;
-        const QAbstractItemModel* model = f1->l1->model();
+        const QAbstractItemModel* model = named<BatchListView>(*f1, "l1")->model();
         for (int c = 0; c < BatchFieldCount; ++c) {
             cells.push_back(model->index(r, c).data().toString().toStdString());
         }
         return cells;
     }
     bool ticked(int r) const {
-        return f1->l1->model()->index(r, 0).data(Qt::CheckStateRole).value<Qt::CheckState>() ==
-               Qt::Checked;
+        return named<BatchListView>(*f1, "l1")
+                   ->model()
+                   ->index(r, 0)
+                   .data(Qt::CheckStateRole)
+                   .value<Qt::CheckState>() == Qt::Checked;
     }
     std::vector<std::string> filenames() const {
         std::vector<std::string> names;
@@ -72,13 +76,14 @@ class Editor : public EditorWindowTest {
         return names;
     }
     void tick(int r, bool on) {
-        f1->l1->model()->setData(f1->l1->model()->index(r, 0), on ? Qt::Checked : Qt::Unchecked,
-                                 Qt::CheckStateRole);
+        named<BatchListView>(*f1, "l1")->model()->setData(
+            named<BatchListView>(*f1, "l1")->model()->index(r, 0), on ? Qt::Checked : Qt::Unchecked,
+            Qt::CheckStateRole);
     }
     // Chooses a command the way a user does with the keyboard: typing its first letter.
     void chooseCommand(const char* letter) {
         QTest::qWait(2); // a new search, not the letters before it
-        QTest::keyClicks(f1->combo_command, letter);
+        QTest::keyClicks(named<QComboBox>(*f1, "combo_command"), letter);
     }
     void trigger(const char* action) { f1->findChild<QAction*>(action)->trigger(); }
     bool enabled(const char* button) const {
@@ -163,44 +168,46 @@ TEST_F(Editor, MenusHoldTheirEntriesSeparatorsAndKeys) {
         }
         return texts;
     };
-    EXPECT_EQ(entries(f1->main_file),
+    EXPECT_EQ(entries(named<QMenu>(*f1, "main_file")),
               (std::vector<std::string>{
                   "New Ctrl+N", "Open... Ctrl+O", "-", "Save Ctrl+S", "Save as...", "-",
                   "Save batchfile to desktop...", "Save batchfile to startup folder...", "-",
                   "Execute Ctrl+E", "Preview Ctrl+P", "Recent files", "-", "Exit"}));
-    EXPECT_EQ(entries(f1->main_edit),
+    EXPECT_EQ(entries(named<QMenu>(*f1, "main_edit")),
               (std::vector<std::string>{"Undo Ctrl+Z", "Redo Ctrl+Shift+Z", "-", "Add Ctrl+A", "-",
                                         "Cut", "Copy", "Paste", "-", "Delete", "Delete all", "-",
                                         "Start item Ctrl+T"}));
-    EXPECT_EQ(f1->edit_redo->shortcuts(),
+    EXPECT_EQ(named<QAction>(*f1, "edit_redo")->shortcuts(),
               (QList<QKeySequence>{QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}));
-    EXPECT_EQ(entries(f1->PopupMenu1),
+    EXPECT_EQ(entries(named<QMenu>(*f1, "PopupMenu1")),
               (std::vector<std::string>{"Cut", "Copy", "Paste", "-", "Delete", "-", "Start item",
                                         "Move Up", "Move Down"}));
-    EXPECT_EQ(f1->main_help->title(), " &Help"); // shown " Help", opened with Alt+H
-    EXPECT_EQ(f1->main_file->title(), "&File");
-    EXPECT_FALSE(f1->file_recentfiles->isEnabled());
+    EXPECT_EQ(named<QMenu>(*f1, "main_help")->title(),
+              " &Help"); // shown " Help", opened with Alt+H
+    EXPECT_EQ(named<QMenu>(*f1, "main_file")->title(), "&File");
+    EXPECT_FALSE(named<QMenu>(*f1, "file_recentfiles")->isEnabled());
 }
 
 TEST_F(Editor, FieldsStandAtTheirPlacesAndFollowTheWidth) {
-    EXPECT_EQ(f1->combo_command->geometry(), QRect(65, 9, 107, 21));
-    EXPECT_EQ(f1->combo_prio->geometry(), QRect(65, 39, 107, 21));
-    EXPECT_EQ(f1->combo_runmode->geometry(), QRect(65, 68, 107, 21));
+    EXPECT_EQ(named<QComboBox>(*f1, "combo_command")->geometry(), QRect(65, 9, 107, 21));
+    EXPECT_EQ(named<QComboBox>(*f1, "combo_prio")->geometry(), QRect(65, 39, 107, 21));
+    EXPECT_EQ(named<QComboBox>(*f1, "combo_runmode")->geometry(), QRect(65, 68, 107, 21));
     // Wider than 58, so that its largest value shows whole.
-    EXPECT_EQ(f1->spin_delay->geometry(), QRect(240, 69, 73, 21));
-    EXPECT_EQ(f1->Panel2->height(), 99);
+    EXPECT_EQ(named<QSpinBox>(*f1, "spin_delay")->geometry(), QRect(240, 69, 73, 21));
+    EXPECT_EQ(named<QFrame>(*f1, "Panel2")->height(), 99);
     // Taller than 47 and 41, so that glyph and caption show whole.
-    EXPECT_EQ(f1->Panel1->height(), 61);
+    EXPECT_EQ(named<QFrame>(*f1, "Panel1")->height(), 61);
     EXPECT_EQ(f1->findChild<QToolButton*>("button_add")->size(), QSize(65, 49));
     EXPECT_EQ(f1->minimumSize(), QSize(586, 330));
-    EXPECT_EQ(f1->combo_command->count(), 9);
-    EXPECT_EQ(f1->combo_command->maxVisibleItems(), 15);
-    EXPECT_EQ(f1->spin_delay->singleStep(), 500);
-    EXPECT_EQ(f1->spin_delay->maximum(), 99999999);
+    EXPECT_EQ(named<QComboBox>(*f1, "combo_command")->count(), 9);
+    EXPECT_EQ(named<QComboBox>(*f1, "combo_command")->maxVisibleItems(), 15);
+    EXPECT_EQ(named<QSpinBox>(*f1, "spin_delay")->singleStep(), 500);
+    EXPECT_EQ(named<QSpinBox>(*f1, "spin_delay")->maximum(), 99999999);
     // The first holds "Text to Clipboard" beside the check box.
     const std::vector<int> widths{103, 165, 100, 100, 46, 32, 32, 39, 34};
     for (int c = 0; c < 9; ++c) {
-        EXPECT_EQ(f1->l1->horizontalHeader()->sectionSize(c), widths[static_cast<std::size_t>(c)])
+        EXPECT_EQ(named<BatchListView>(*f1, "l1")->horizontalHeader()->sectionSize(c),
+                  widths[static_cast<std::size_t>(c)])
             << c;
     }
     struct Width {
@@ -209,30 +216,37 @@ TEST_F(Editor, FieldsStandAtTheirPlacesAndFollowTheWidth) {
     for (const Width w : {Width{586, 319, 69}, Width{677, 410, 160}, Width{900, 633, 383}}) {
         f1->resize(w.window, 495);
         QApplication::processEvents();
-        EXPECT_EQ(f1->edit_filename->geometry(), QRect(240, 9, w.filename, 21)) << w.window;
-        EXPECT_EQ(f1->edit_parameter->geometry(), QRect(240, 39, w.filename, 21)) << w.window;
-        EXPECT_EQ(f1->edit_workingdir->geometry(), QRect(490, 68, w.workingDir, 21)) << w.window;
+        EXPECT_EQ(named<QLineEdit>(*f1, "edit_filename")->geometry(), QRect(240, 9, w.filename, 21))
+            << w.window;
+        EXPECT_EQ(named<QLineEdit>(*f1, "edit_parameter")->geometry(),
+                  QRect(240, 39, w.filename, 21))
+            << w.window;
+        EXPECT_EQ(named<QLineEdit>(*f1, "edit_workingdir")->geometry(),
+                  QRect(490, 68, w.workingDir, 21))
+            << w.window;
     }
 }
 
 TEST_F(Editor, NoLabelIsCutAndTheToolbarFollowsTheSetting) {
-    for (QLabel* label : f1->Panel2->findChildren<QLabel*>()) {
+    for (QLabel* label : named<QFrame>(*f1, "Panel2")->findChildren<QLabel*>()) {
         EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
         const QRect place = label->geometry();
-        for (QWidget* field : f1->Panel2->findChildren<QWidget*>()) {
-            if (field != label && field->parent() == f1->Panel2 && !qobject_cast<QLabel*>(field)) {
+        for (QWidget* field : named<QFrame>(*f1, "Panel2")->findChildren<QWidget*>()) {
+            if (field != label && field->parent() == named<QFrame>(*f1, "Panel2") &&
+                !qobject_cast<QLabel*>(field)) {
                 EXPECT_FALSE(place.intersects(field->geometry()))
                     << label->text().toStdString() << " under "
                     << field->objectName().toStdString();
             }
         }
     }
-    EXPECT_GE(f1->checkbox_wait->width(), f1->checkbox_wait->sizeHint().width());
-    EXPECT_TRUE(f1->Panel1->isVisible());
+    EXPECT_GE(named<QCheckBox>(*f1, "checkbox_wait")->width(),
+              named<QCheckBox>(*f1, "checkbox_wait")->sizeHint().width());
+    EXPECT_TRUE(named<QFrame>(*f1, "Panel1")->isVisible());
     Config.Small = false;
     Tf1 withoutToolbar;
     withoutToolbar.show();
-    EXPECT_FALSE(withoutToolbar.Panel1->isVisible());
+    EXPECT_FALSE(named<QFrame>(withoutToolbar, "Panel1")->isVisible());
 }
 
 // The toolbar's buttons keep the Part's size only as long as glyph and caption fit in it.
@@ -245,7 +259,7 @@ TEST_F(Editor, ToolbarButtonsShowTheirGlyphAndWholeCaption) {
         EXPECT_GE(button->height(), button->sizeHint().height()) << name;
         EXPECT_GE(button->iconSize().height(), 16) << name;
     }
-    SaveScreenshot(f1->Panel1, "issue27-toolbar");
+    SaveScreenshot(named<QFrame>(*f1, "Panel1"), "issue27-toolbar");
 }
 
 // The Command column, at its default width, shows every command word whole beside the check
@@ -256,9 +270,10 @@ TEST_F(Editor, CommandColumnShowsEveryCommandWordWhole) {
         items.push_back(row({std::string(command.word), "/usr/bin/true"}, items.size() % 2 == 0));
     }
     load(items);
-    EXPECT_GE(f1->l1->horizontalHeader()->sectionSize(0),
-              static_cast<QAbstractItemView*>(f1->l1)->sizeHintForColumn(0));
-    SaveScreenshot(f1->l1, "issue27-command-column");
+    EXPECT_GE(
+        named<BatchListView>(*f1, "l1")->horizontalHeader()->sectionSize(0),
+        static_cast<QAbstractItemView*>(named<BatchListView>(*f1, "l1"))->sizeHintForColumn(0));
+    SaveScreenshot(named<BatchListView>(*f1, "l1"), "issue27-command-column");
 }
 
 // The darkest grey (0 black, 255 white) inside a part of the picture.
@@ -279,8 +294,12 @@ TEST_F(Editor, SwitchedOffRowsShowAFramedBoxAndGreyText) {
           row({"Run", "/usr/bin/other"}, true)},
          2);
     QApplication::processEvents();
-    const QImage list = SaveScreenshot(f1->l1->viewport(), "issue27-switched-off-row");
-    auto cell = [&](int r, int c) { return f1->l1->visualRect(f1->l1->model()->index(r, c)); };
+    const QImage list =
+        SaveScreenshot(named<BatchListView>(*f1, "l1")->viewport(), "issue27-switched-off-row");
+    auto cell = [&](int r, int c) {
+        return named<BatchListView>(*f1, "l1")->visualRect(
+            named<BatchListView>(*f1, "l1")->model()->index(r, c));
+    };
     const int onText = darkest(list, cell(0, 1).adjusted(2, 2, -2, -2));
     const int offText = darkest(list, cell(1, 1).adjusted(2, 2, -2, -2));
     EXPECT_LE(onText, 60);
@@ -296,18 +315,18 @@ class SpaceTicks : public Editor, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SpaceTicks, TheSelectedRowFromAnyColumn) {
     load({row({"Run", "/usr/bin/a"}), row({"Copy", "/usr/bin/b", "", "/tmp/b"})});
-    const QModelIndex cell = f1->l1->model()->index(1, GetParam());
-    f1->l1->scrollTo(cell);
-    const QRect place = f1->l1->visualRect(cell);
-    QTest::mouseClick(f1->l1->viewport(), Qt::LeftButton, {},
+    const QModelIndex cell = named<BatchListView>(*f1, "l1")->model()->index(1, GetParam());
+    named<BatchListView>(*f1, "l1")->scrollTo(cell);
+    const QRect place = named<BatchListView>(*f1, "l1")->visualRect(cell);
+    QTest::mouseClick(named<BatchListView>(*f1, "l1")->viewport(), Qt::LeftButton, {},
                       QPoint(place.right() - 4, place.center().y()));
     ASSERT_EQ(f1->selectedRow(), 1);
     ASSERT_TRUE(ticked(1));
-    QTest::keyClick(f1->l1, Qt::Key_Space);
+    QTest::keyClick(named<BatchListView>(*f1, "l1"), Qt::Key_Space);
     EXPECT_FALSE(ticked(1));
     EXPECT_TRUE(ticked(0));
     EXPECT_TRUE(Config.Modified);
-    QTest::keyClick(f1->l1, Qt::Key_Space);
+    QTest::keyClick(named<BatchListView>(*f1, "l1"), Qt::Key_Space);
     EXPECT_TRUE(ticked(1));
     EXPECT_EQ(f1->selectedRow(), 1);
 }
@@ -316,52 +335,54 @@ INSTANTIATE_TEST_SUITE_P(Columns, SpaceTicks, ::testing::Values(0, 1, 3, 8));
 
 // The delay field shows its largest value whole, and nothing of the panel stands on another.
 TEST_F(Editor, DelayFieldShowsItsLargestValueWhole) {
-    f1->spin_delay->setValue(99999999);
-    EXPECT_EQ(f1->spin_delay->text(), "99999999");
-    EXPECT_GE(f1->spin_delay->width(), f1->spin_delay->sizeHint().width());
-    EXPECT_EQ(f1->spin_delay->maximum(), 99999999);
-    SaveScreenshot(f1->Panel2, "issue27-delay");
+    named<QSpinBox>(*f1, "spin_delay")->setValue(99999999);
+    EXPECT_EQ(named<QSpinBox>(*f1, "spin_delay")->text(), "99999999");
+    EXPECT_GE(named<QSpinBox>(*f1, "spin_delay")->width(),
+              named<QSpinBox>(*f1, "spin_delay")->sizeHint().width());
+    EXPECT_EQ(named<QSpinBox>(*f1, "spin_delay")->maximum(), 99999999);
+    SaveScreenshot(named<QFrame>(*f1, "Panel2"), "issue27-delay");
 }
 
 // The reminder comes 2,000 ms after start, not a coarse timer's 5% either way.
 TEST_F(Editor, DonationTimerIsPreciseTwoSeconds) {
-    EXPECT_EQ(f1->DonateTimer->interval(), 2000);
-    EXPECT_EQ(f1->DonateTimer->timerType(), Qt::PreciseTimer);
-    EXPECT_TRUE(f1->DonateTimer->isSingleShot());
+    EXPECT_EQ(named<QTimer>(*f1, "DonateTimer")->interval(), 2000);
+    EXPECT_EQ(named<QTimer>(*f1, "DonateTimer")->timerType(), Qt::PreciseTimer);
+    EXPECT_TRUE(named<QTimer>(*f1, "DonateTimer")->isSingleShot());
 }
 
 // ---- adding and following the selection -------------------------------------------------
 
 TEST_F(Editor, AddOnAnEmptyBatchGivesTheDefaultRowWithItsNameSelectedForTyping) {
-    QTest::keyClick(f1->edit_filename, Qt::Key_A, Qt::ControlModifier); // Ctrl+A adds here
+    QTest::keyClick(named<QLineEdit>(*f1, "edit_filename"), Qt::Key_A,
+                    Qt::ControlModifier); // Ctrl+A adds here
     ASSERT_EQ(f1->document().size(), 1u);
     EXPECT_EQ(shown(0), (Cells{"Run", "New Item", "", "", "Normal", "", "", "0", ""}));
     EXPECT_TRUE(ticked(0));
     EXPECT_EQ(f1->selectedRow(), 0);
-    EXPECT_EQ(f1->edit_filename->text(), "New Item");
-    EXPECT_EQ(f1->edit_filename->selectedText(), "New Item");
-    EXPECT_TRUE(f1->edit_filename->hasFocus());
+    EXPECT_EQ(named<QLineEdit>(*f1, "edit_filename")->text(), "New Item");
+    EXPECT_EQ(named<QLineEdit>(*f1, "edit_filename")->selectedText(), "New Item");
+    EXPECT_TRUE(named<QLineEdit>(*f1, "edit_filename")->hasFocus());
     EXPECT_TRUE(Config.Modified);
     EXPECT_TRUE(enabled("button_save"));
-    QTest::keyClicks(f1->edit_filename, "/bin/true");
+    QTest::keyClicks(named<QLineEdit>(*f1, "edit_filename"), "/bin/true");
     EXPECT_EQ(shown(0)[1], "/bin/true");
     // Add does not clear the fields: pressing it again adds an equal row.
-    QTest::keyClick(f1->edit_filename, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(named<QLineEdit>(*f1, "edit_filename"), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(shown(1), shown(0));
 }
 
 TEST_F(Editor, AddTakesTheFieldsAsTheTemplate) {
-    f1->combo_runmode->setCurrentIndex(1);
-    f1->edit_filename->setText("/usr/bin/xterm");
-    f1->edit_workingdir->setText("/tmp");
-    f1->edit_parameter->setText("-e top");
-    f1->combo_prio->setCurrentIndex(2);
-    f1->spin_delay->setValue(1500);
-    f1->checkbox_wait->setChecked(true);
+    named<QComboBox>(*f1, "combo_runmode")->setCurrentIndex(1);
+    named<QLineEdit>(*f1, "edit_filename")->setText("/usr/bin/xterm");
+    named<QLineEdit>(*f1, "edit_workingdir")->setText("/tmp");
+    named<QLineEdit>(*f1, "edit_parameter")->setText("-e top");
+    named<QComboBox>(*f1, "combo_prio")->setCurrentIndex(2);
+    named<QSpinBox>(*f1, "spin_delay")->setValue(1500);
+    named<QCheckBox>(*f1, "checkbox_wait")->setChecked(true);
     trigger("button_add");
     EXPECT_EQ(shown(0),
               (Cells{"Run", "/usr/bin/xterm", "/tmp", "-e top", "High", "X", "", "1500", "X"}));
-    f1->combo_runmode->setCurrentIndex(2);
+    named<QComboBox>(*f1, "combo_runmode")->setCurrentIndex(2);
     trigger("edit_add");
     EXPECT_EQ(shown(1)[5], "");
     EXPECT_EQ(shown(1)[6], "X");
@@ -378,9 +399,9 @@ class RunModeShown : public Editor, public ::testing::WithParamInterface<RunMode
 TEST_P(RunModeShown, FromTheMaxAndMinCells) {
     const RunModeCase& c = GetParam();
     load({row({"Run", "a", "", "", "Normal", c.max, c.min, "0", ""}), row({"Run", "b"})}, 1);
-    f1->combo_runmode->setCurrentIndex(c.before);
+    named<QComboBox>(*f1, "combo_runmode")->setCurrentIndex(c.before);
     f1->selectRow(0);
-    EXPECT_EQ(f1->combo_runmode->currentIndex(), c.shown);
+    EXPECT_EQ(named<QComboBox>(*f1, "combo_runmode")->currentIndex(), c.shown);
     EXPECT_FALSE(Config.Modified); // showing a row changes nothing
 }
 
@@ -396,25 +417,25 @@ TEST_F(Editor, SelectingARowFillsEveryField) {
     load({row({"Run", "/usr/bin/env", "/srv", "-i", "High", "", "", "0500", "X"}),
           row({"Copy", "/a/*", "", "/b/", "Normal", "", "", "0", ""})});
     f1->selectRow(0);
-    EXPECT_EQ(f1->combo_command->currentText(), "Run");
-    EXPECT_EQ(f1->edit_filename->text(), "/usr/bin/env");
-    EXPECT_EQ(f1->edit_workingdir->text(), "/srv");
-    EXPECT_EQ(f1->edit_parameter->text(), "-i");
-    EXPECT_EQ(f1->combo_prio->currentText(), "High");
-    EXPECT_EQ(f1->spin_delay->value(), 500);
-    EXPECT_TRUE(f1->checkbox_wait->isChecked());
-    EXPECT_TRUE(f1->edit_workingdir->isEnabled());
+    EXPECT_EQ(named<QComboBox>(*f1, "combo_command")->currentText(), "Run");
+    EXPECT_EQ(named<QLineEdit>(*f1, "edit_filename")->text(), "/usr/bin/env");
+    EXPECT_EQ(named<QLineEdit>(*f1, "edit_workingdir")->text(), "/srv");
+    EXPECT_EQ(named<QLineEdit>(*f1, "edit_parameter")->text(), "-i");
+    EXPECT_EQ(named<QComboBox>(*f1, "combo_prio")->currentText(), "High");
+    EXPECT_EQ(named<QSpinBox>(*f1, "spin_delay")->value(), 500);
+    EXPECT_TRUE(named<QCheckBox>(*f1, "checkbox_wait")->isChecked());
+    EXPECT_TRUE(named<QLineEdit>(*f1, "edit_workingdir")->isEnabled());
     f1->selectRow(1);
-    EXPECT_EQ(f1->combo_command->currentText(), "Copy");
-    EXPECT_EQ(f1->edit_parameter->text(), "/b/");
-    EXPECT_FALSE(f1->edit_workingdir->isEnabled());
-    EXPECT_FALSE(f1->checkbox_wait->isEnabled());
-    EXPECT_TRUE(f1->edit_parameter->isEnabled());
+    EXPECT_EQ(named<QComboBox>(*f1, "combo_command")->currentText(), "Copy");
+    EXPECT_EQ(named<QLineEdit>(*f1, "edit_parameter")->text(), "/b/");
+    EXPECT_FALSE(named<QLineEdit>(*f1, "edit_workingdir")->isEnabled());
+    EXPECT_FALSE(named<QCheckBox>(*f1, "checkbox_wait")->isEnabled());
+    EXPECT_TRUE(named<QLineEdit>(*f1, "edit_parameter")->isEnabled());
     EXPECT_FALSE(Config.Modified);
     // Without a selection the fields keep what they show: a template for Add.
     f1->selectRow(-1);
-    EXPECT_EQ(f1->edit_filename->text(), "/a/*");
-    f1->edit_filename->setText("/c");
+    EXPECT_EQ(named<QLineEdit>(*f1, "edit_filename")->text(), "/a/*");
+    named<QLineEdit>(*f1, "edit_filename")->setText("/c");
     EXPECT_EQ(filenames(), (std::vector<std::string>{"/usr/bin/env", "/a/*"}));
 }
 
@@ -422,21 +443,23 @@ TEST_F(Editor, CaptionsMatchIgnoringCaseAndUnknownOnesDisableTheFields) {
     load({row({"run", "prog", "/w", "p", "idle", "", "", "0", ""}),
           row({"Frobnicate", "x", "/dir", "param", "Normal", "", "", "7", "X"})});
     f1->selectRow(0);
-    EXPECT_EQ(f1->combo_command->currentText(), "Run");
-    EXPECT_EQ(f1->combo_prio->currentText(), "Idle");
+    EXPECT_EQ(named<QComboBox>(*f1, "combo_command")->currentText(), "Run");
+    EXPECT_EQ(named<QComboBox>(*f1, "combo_prio")->currentText(), "Idle");
     EXPECT_EQ(shown(0)[0], "run");
     EXPECT_EQ(shown(0)[4], "idle");
     f1->selectRow(1);
-    EXPECT_EQ(f1->combo_command->currentIndex(), -1);
-    for (QWidget* off :
-         std::initializer_list<QWidget*>{f1->combo_prio, f1->combo_runmode, f1->checkbox_wait,
-                                         f1->edit_workingdir, f1->edit_parameter}) {
+    EXPECT_EQ(named<QComboBox>(*f1, "combo_command")->currentIndex(), -1);
+    for (QWidget* off : std::initializer_list<QWidget*>{
+             named<QComboBox>(*f1, "combo_prio"), named<QComboBox>(*f1, "combo_runmode"),
+             named<QCheckBox>(*f1, "checkbox_wait"), named<QLineEdit>(*f1, "edit_workingdir"),
+             named<QLineEdit>(*f1, "edit_parameter")}) {
         EXPECT_FALSE(off->isEnabled()) << off->objectName().toStdString();
     }
-    EXPECT_TRUE(f1->edit_filename->isEnabled());
-    EXPECT_TRUE(f1->spin_delay->isEnabled());
-    EXPECT_EQ(f1->edit_workingdir->text(), "/dir"); // disabled, still showing the cells
-    EXPECT_EQ(f1->edit_parameter->text(), "param");
+    EXPECT_TRUE(named<QLineEdit>(*f1, "edit_filename")->isEnabled());
+    EXPECT_TRUE(named<QSpinBox>(*f1, "spin_delay")->isEnabled());
+    EXPECT_EQ(named<QLineEdit>(*f1, "edit_workingdir")->text(),
+              "/dir"); // disabled, still showing the cells
+    EXPECT_EQ(named<QLineEdit>(*f1, "edit_parameter")->text(), "param");
     EXPECT_EQ(shown(1), (Cells{"Frobnicate", "x", "/dir", "param", "Normal", "", "", "7", "X"}));
     EXPECT_FALSE(Config.Modified);
 }
@@ -448,11 +471,12 @@ TEST_F(Editor, SwitchingCommandsClearsTheFieldsTheyDoNotUse) {
     chooseCommand("C");
     EXPECT_EQ(shown(0), (Cells{"Copy", "/bin/ls", "", "-l", "High", "X", "", "0", ""}));
     EXPECT_TRUE(Config.Modified);
-    EXPECT_EQ(f1->combo_prio->currentText(), "Normal"); // the lists change, not the cells
-    EXPECT_EQ(f1->combo_runmode->currentText(), "Normal");
+    EXPECT_EQ(named<QComboBox>(*f1, "combo_prio")->currentText(),
+              "Normal"); // the lists change, not the cells
+    EXPECT_EQ(named<QComboBox>(*f1, "combo_runmode")->currentText(), "Normal");
     chooseCommand("M");
     EXPECT_EQ(shown(0), (Cells{"MakeDir", "/bin/ls", "", "", "High", "X", "", "0", ""}));
-    EXPECT_FALSE(f1->edit_parameter->isEnabled());
+    EXPECT_FALSE(named<QLineEdit>(*f1, "edit_parameter")->isEnabled());
 }
 
 struct ProcessNameCase {
@@ -478,7 +502,8 @@ TEST_P(ProcessNames, KillAndEndProcessKeepOnlyTheNameOfAnExistingFolder) {
         load({row({"Run", resolve(c.filename), "", "", "Normal", "", "", "0", ""})}, 0);
         chooseCommand(command);
         EXPECT_EQ(shown(0)[1], resolve(c.kept)) << command;
-        EXPECT_EQ(f1->edit_filename->text().toStdString(), resolve(c.kept)) << command;
+        EXPECT_EQ(named<QLineEdit>(*f1, "edit_filename")->text().toStdString(), resolve(c.kept))
+            << command;
     }
 }
 
@@ -492,18 +517,18 @@ INSTANTIATE_TEST_SUITE_P(Table, ProcessNames,
 
 TEST_F(Editor, EachFieldWritesItsCellIntoTheSelectedRow) {
     load({row({"Run", "a", "", "", "Normal", "", "", "0", ""}), row({"Run", "b"})}, 0);
-    QTest::keyClicks(f1->edit_filename, "bc");
-    QTest::keyClicks(f1->edit_workingdir, "/w");
-    QTest::keyClicks(f1->edit_parameter, "-x");
-    QTest::keyClick(f1->combo_prio, Qt::Key_Down);
-    QTest::keyClick(f1->combo_runmode, Qt::Key_End);
-    f1->spin_delay->selectAll();
-    QTest::keyClicks(f1->spin_delay, "250");
-    QTest::mouseClick(f1->checkbox_wait, Qt::LeftButton, {}, QPoint(5, 8));
+    QTest::keyClicks(named<QLineEdit>(*f1, "edit_filename"), "bc");
+    QTest::keyClicks(named<QLineEdit>(*f1, "edit_workingdir"), "/w");
+    QTest::keyClicks(named<QLineEdit>(*f1, "edit_parameter"), "-x");
+    QTest::keyClick(named<QComboBox>(*f1, "combo_prio"), Qt::Key_Down);
+    QTest::keyClick(named<QComboBox>(*f1, "combo_runmode"), Qt::Key_End);
+    named<QSpinBox>(*f1, "spin_delay")->selectAll();
+    QTest::keyClicks(named<QSpinBox>(*f1, "spin_delay"), "250");
+    QTest::mouseClick(named<QCheckBox>(*f1, "checkbox_wait"), Qt::LeftButton, {}, QPoint(5, 8));
     EXPECT_EQ(shown(0), (Cells{"Run", "abc", "/w", "-x", "Idle", "", "X", "250", "X"}));
     EXPECT_EQ(shown(1)[1], "b");
     EXPECT_TRUE(Config.Modified);
-    QTest::keyClick(f1->combo_runmode, Qt::Key_Up);
+    QTest::keyClick(named<QComboBox>(*f1, "combo_runmode"), Qt::Key_Up);
     EXPECT_EQ(shown(0)[5], "X");
     EXPECT_EQ(shown(0)[6], "");
 }
@@ -526,7 +551,7 @@ TEST_F(Editor, DeleteAndDeleteAll) {
     trigger("edit_delete");
     EXPECT_EQ(filenames(), (std::vector<std::string>{"b"}));
     EXPECT_EQ(f1->selectedRow(), 0);
-    EXPECT_EQ(f1->edit_filename->text(), "b");
+    EXPECT_EQ(named<QLineEdit>(*f1, "edit_filename")->text(), "b");
     EXPECT_TRUE(Config.Modified);
     trigger("shortcut_delete");
     EXPECT_TRUE(f1->document().empty());
@@ -538,7 +563,7 @@ TEST_F(Editor, DeleteAndDeleteAll) {
     trigger("edit_deleteall");
     EXPECT_TRUE(f1->document().empty());
     EXPECT_TRUE(Config.Modified); // left as it was
-    EXPECT_EQ(f1->edit_filename->text(), "b");
+    EXPECT_EQ(named<QLineEdit>(*f1, "edit_filename")->text(), "b");
 }
 
 struct MoveCase {
@@ -607,14 +632,15 @@ TEST_F(Editor, CutOfTheOnlyRowThenPasteBringsItBack) {
 
 TEST_F(Editor, TheDeleteKeyCutsTheSelectedRow) {
     load({row({"Run", "a"}), row({"Run", "b"})}, 0);
-    f1->l1->setFocus();
-    QTest::keyClick(f1->l1, Qt::Key_Delete);
+    named<BatchListView>(*f1, "l1")->setFocus();
+    QTest::keyClick(named<BatchListView>(*f1, "l1"), Qt::Key_Delete);
     EXPECT_EQ(filenames(), (std::vector<std::string>{"b"}));
     EXPECT_EQ(f1->selectedRow(), 0);
     trigger("edit_paste");
     EXPECT_EQ(filenames(), (std::vector<std::string>{"a", "b"}));
     f1->selectRow(-1);
-    QTest::keyClick(f1->l1, Qt::Key_Delete); // nothing selected: nothing cut
+    QTest::keyClick(named<BatchListView>(*f1, "l1"),
+                    Qt::Key_Delete); // nothing selected: nothing cut
     EXPECT_EQ(f1->document().size(), 2u);
 }
 
@@ -632,7 +658,7 @@ class RowDrags : public Editor, public ::testing::WithParamInterface<DragCase> {
 TEST_P(RowDrags, FollowTheAcceptanceRule) {
     const DragCase& c = GetParam();
     load({row({"Run", "a"}), row({"Run", "b"}), row({"Run", "c"})}, c.dragged);
-    BatchListView* list = f1->l1;
+    BatchListView* list = named<BatchListView>(*f1, "l1");
     const QPoint place =
         c.onto >= 0 ? list->visualRect(list->model()->index(c.onto, 1)).center()
                     : QPoint(20, list->visualRect(list->model()->index(2, 1)).bottom() + 30);
@@ -660,7 +686,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Editor, DroppedFilesBecomeRunRowsInDropOrder) {
     load({row({"Run", "existing"})});
-    dropUrls(f1->l1->viewport(),
+    dropUrls(named<BatchListView>(*f1, "l1")->viewport(),
              {QUrl::fromLocalFile("/opt/tools/a b.sh"), QUrl::fromLocalFile("/setup.bin"),
               QUrl("https://example.org/page")});
     ASSERT_EQ(f1->document().size(), 4u);
@@ -671,7 +697,7 @@ TEST_F(Editor, DroppedFilesBecomeRunRowsInDropOrder) {
               (Cells{"Run", "https://example.org/page", "", "", "Normal", "", "", "0", ""}));
     EXPECT_TRUE(ticked(1) && ticked(2) && ticked(3));
     EXPECT_EQ(f1->selectedRow(), 3);
-    EXPECT_TRUE(f1->l1->hasFocus());
+    EXPECT_TRUE(named<BatchListView>(*f1, "l1")->hasFocus());
     EXPECT_TRUE(Config.Modified);
     // Anywhere on the window, not only on the list.
     dropUrls(f1.get(), {QUrl::fromLocalFile("/usr/bin/env")});
@@ -684,8 +710,8 @@ TEST_F(Editor, DroppedFilesBecomeRunRowsInDropOrder) {
 TEST_F(Editor, ARowWithNoCaptionAndNoCellsCanBeEditedMovedCutAndSaved) {
     TempDir dir;
     load({row({}), row({"Run", "b"})}, 0);
-    EXPECT_EQ(f1->combo_command->currentIndex(), -1);
-    QTest::keyClicks(f1->edit_filename, "typed");
+    EXPECT_EQ(named<QComboBox>(*f1, "combo_command")->currentIndex(), -1);
+    QTest::keyClicks(named<QLineEdit>(*f1, "edit_filename"), "typed");
     trigger("shortcut_down");
     EXPECT_EQ(filenames(), (std::vector<std::string>{"b", "typed"}));
     f1->setCurrentFile(dir / "blank.tln");
@@ -701,9 +727,9 @@ TEST_F(Editor, ARowWithNoCaptionAndNoCellsCanBeEditedMovedCutAndSaved) {
 TEST_F(Editor, SaveWritesTheBatchAndAddsTheExtension) {
     TempDir dir;
     load({row({"Copy", "/a", "", "/b/", "Normal", "", "", "0", ""}, false)}, 0);
-    QTest::keyClicks(f1->edit_filename, "x");
+    QTest::keyClicks(named<QLineEdit>(*f1, "edit_filename"), "x");
     f1->setCurrentFile(dir / "nightly");
-    QTest::keyClick(f1->edit_filename, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(named<QLineEdit>(*f1, "edit_filename"), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(f1->CurrentFile(), dir / "nightly.tln");
     EXPECT_EQ(f1->windowTitle().toStdString(), "Tasklane - " + (dir / "nightly.tln"));
     EXPECT_EQ(readFile(dir / "nightly.tln"),
@@ -713,7 +739,7 @@ TEST_F(Editor, SaveWritesTheBatchAndAddsTheExtension) {
     EXPECT_TRUE(boxes.boxes.empty());
 
     f1->setCurrentFile(dir / "missing/folder/x.tln");
-    QTest::keyClicks(f1->edit_filename, "y");
+    QTest::keyClicks(named<QLineEdit>(*f1, "edit_filename"), "y");
     trigger("file_save");
     EXPECT_EQ(boxes.boxes, (std::vector<RecordingMessages::Box>{
                                {"error", "Save Error - file in use, no write rights or invalid "
@@ -727,8 +753,8 @@ TEST_F(Editor, LoadingSelectsTheFirstRow) {
     f1->setCurrentFile(dir / "s.tln");
     f1->LoadBatchFile();
     EXPECT_EQ(f1->selectedRow(), 0);
-    EXPECT_TRUE(f1->l1->hasFocus());
-    EXPECT_EQ(f1->combo_command->currentText(), "Kill Process");
+    EXPECT_TRUE(named<BatchListView>(*f1, "l1")->hasFocus());
+    EXPECT_EQ(named<QComboBox>(*f1, "combo_command")->currentText(), "Kill Process");
     EXPECT_EQ(shown(0)[4], "Normal");
     EXPECT_FALSE(Config.Modified);
 }
@@ -745,7 +771,7 @@ TEST_F(Editor, ExecuteRunsTheRowsAsTheyStandAndOneRunAtATime) {
         trigger("button_execute"); // a second run while the first waits: ignored
         StopRequested = true;
     });
-    QTest::keyClick(f1->edit_filename, Qt::Key_E, Qt::ControlModifier);
+    QTest::keyClick(named<QLineEdit>(*f1, "edit_filename"), Qt::Key_E, Qt::ControlModifier);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "first"));
     EXPECT_FALSE(std::filesystem::exists(dir / "late"));
     EXPECT_EQ(Config.Count, 8); // one run
@@ -764,7 +790,7 @@ TEST_F(Editor, ARowRemovedDuringARunEndsIt) {
     Config.Count = 3;
     QTimer::singleShot(100, f1.get(), [&] {
         f1->selectRow(0);
-        QTest::keyClick(f1->l1, Qt::Key_Delete);
+        QTest::keyClick(named<BatchListView>(*f1, "l1"), Qt::Key_Delete);
     });
     trigger("file_execute");
     EXPECT_TRUE(entriesOf(dir.path()).empty());
@@ -789,7 +815,7 @@ TEST_P(StartItems, ReportFailuresInMessageBoxes) {
         }
     }
     load({row(cells, false)}, 0); // the tick is not looked at
-    QTest::keyClick(f1->edit_filename, Qt::Key_T, Qt::ControlModifier);
+    QTest::keyClick(named<QLineEdit>(*f1, "edit_filename"), Qt::Key_T, Qt::ControlModifier);
     EXPECT_EQ(boxes.boxes, GetParam().boxes);
     EXPECT_TRUE(Config.ShowProgress && Config.ShowMess); // put back afterwards
 }
@@ -849,12 +875,12 @@ TEST_F(Editor, Screenshots) {
     SaveScreenshot(f1.get(), "editor-batch");
     for (std::size_t i = 0; i < CommandWords.size(); ++i) {
         f1->selectRow(static_cast<int>(i));
-        const QImage shot =
-            SaveScreenshot(f1->Panel2, "editor-fields-" + QString::number(i) + "-" +
-                                           QString::fromLatin1(CommandWords[i].word.data(),
-                                                               CommandWords[i].word.size())
-                                               .replace(' ', '_'));
-        EXPECT_EQ(shot.width(), f1->Panel2->width());
+        const QImage shot = SaveScreenshot(
+            named<QFrame>(*f1, "Panel2"),
+            "editor-fields-" + QString::number(i) + "-" +
+                QString::fromLatin1(CommandWords[i].word.data(), CommandWords[i].word.size())
+                    .replace(' ', '_'));
+        EXPECT_EQ(shot.width(), named<QFrame>(*f1, "Panel2")->width());
     }
 }
 

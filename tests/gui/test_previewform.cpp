@@ -4,6 +4,7 @@
 #include "common/data.h"
 #include "gui/editor/mainform.h"
 #include "gui/editor/previewform.h"
+#include "gui/namedchild.h"
 #include "gui/qtwindowsystem.h"
 #include "settings/config.h"
 #include "support/batchitems.h"
@@ -82,20 +83,20 @@ TEST_F(PreviewWindow, ItsKeyShowsTheBatchReadOnlyAndCtrlCCopiesTheRows) {
         {.command = "Text to Clipboard", .filename = "hello"},
         {.command = "DelTree", .filename = "/"},
     }));
-    const QList<QAction*> fileMenu = f1->main_file->actions();
-    const auto execute = fileMenu.indexOf(f1->file_execute);
+    const QList<QAction*> fileMenu = named<QMenu>(*f1, "main_file")->actions();
+    const auto execute = fileMenu.indexOf(named<QAction>(*f1, "file_execute"));
     ASSERT_GE(execute, 0);
-    EXPECT_EQ(fileMenu.value(execute + 1), f1->file_preview);
-    EXPECT_EQ(f1->file_preview->text(), "Preview");
-    EXPECT_EQ(f1->file_preview->shortcut(), QKeySequence("Ctrl+P"));
+    EXPECT_EQ(fileMenu.value(execute + 1), named<QAction>(*f1, "file_preview"));
+    EXPECT_EQ(named<QAction>(*f1, "file_preview")->text(), "Preview");
+    EXPECT_EQ(named<QAction>(*f1, "file_preview")->shortcut(), QKeySequence("Ctrl+P"));
 
     // The key works while a text field has the focus.
-    f1->edit_filename->setFocus();
-    QTest::keyClick(f1->edit_filename, Qt::Key_P, Qt::ControlModifier);
+    named<QLineEdit>(*f1, "edit_filename")->setFocus();
+    QTest::keyClick(named<QLineEdit>(*f1, "edit_filename"), Qt::Key_P, Qt::ControlModifier);
     auto* form = f1->findChild<TPreviewForm*>("PreviewForm");
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
-    EXPECT_EQ(f1->edit_filename->text(), ""); // no "p" typed into the field
+    EXPECT_EQ(named<QLineEdit>(*f1, "edit_filename")->text(), ""); // no "p" typed into the field
     auto* table = form->findChild<QTableWidget*>("preview_table");
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(form->findChild<QLabel*>("label_summary")->text(),
@@ -151,6 +152,6 @@ TEST_F(PreviewWindow, ShowsTheBatchAsItStandsEachTime) {
     EXPECT_EQ(form->preview_table->rowCount(), 0);
     EXPECT_EQ(form->label_summary->text(), "No item is switched on: nothing would run.");
     load({});
-    f1->main_file->aboutToShow();
-    EXPECT_FALSE(f1->file_preview->isEnabled());
+    named<QMenu>(*f1, "main_file")->aboutToShow();
+    EXPECT_FALSE(named<QAction>(*f1, "file_preview")->isEnabled());
 }

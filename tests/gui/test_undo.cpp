@@ -7,6 +7,7 @@
 #include "gui/editor/batchlistview.h"
 #include "gui/editor/mainform.h"
 #include "gui/filedialogs.h"
+#include "gui/namedchild.h"
 #include "gui/okform.h"
 #include "gui/qtwindowsystem.h"
 #include "settings/config.h"
@@ -78,12 +79,14 @@ class History : public EditorWindowTest {
         QTest::keyClicks(field, text);
     }
     void clickRow(int row) {
-        const QRect cell = f1->l1->visualRect(f1->l1->model()->index(row, 1));
-        QTest::mouseClick(f1->l1->viewport(), Qt::LeftButton, {}, cell.center());
+        const QRect cell = named<BatchListView>(*f1, "l1")->visualRect(
+            named<BatchListView>(*f1, "l1")->model()->index(row, 1));
+        QTest::mouseClick(named<BatchListView>(*f1, "l1")->viewport(), Qt::LeftButton, {},
+                          cell.center());
     }
     std::vector<std::string> rows() const { return rendered(f1->document().items()); }
-    bool canUndo() const { return f1->edit_undo->isEnabled(); }
-    bool canRedo() const { return f1->edit_redo->isEnabled(); }
+    bool canUndo() const { return named<QAction>(*f1, "edit_undo")->isEnabled(); }
+    bool canRedo() const { return named<QAction>(*f1, "edit_redo")->isEnabled(); }
     std::string caption() const { return f1->windowTitle().toStdString(); }
     // The edit fields show the selected row, as after a click on it.
     void expectFieldsShowTheSelectedRow() const {
@@ -92,13 +95,14 @@ class History : public EditorWindowTest {
             return;
         }
         const TBatchItem& item = f1->document().at(static_cast<std::size_t>(row));
-        EXPECT_EQ(f1->combo_command->currentText().toStdString(), item.Command);
-        EXPECT_EQ(f1->edit_filename->text().toStdString(), item.Filename);
-        EXPECT_EQ(f1->edit_parameter->text().toStdString(), item.Parameter);
-        EXPECT_EQ(f1->edit_workingdir->text().toStdString(), item.WorkingDir);
-        EXPECT_EQ(f1->combo_prio->currentText().toStdString(), item.Priority);
-        EXPECT_EQ(f1->spin_delay->cleanText().toStdString(), item.Delay);
-        EXPECT_EQ(f1->checkbox_wait->isChecked(), item.Wait == "X");
+        EXPECT_EQ(named<QComboBox>(*f1, "combo_command")->currentText().toStdString(),
+                  item.Command);
+        EXPECT_EQ(named<QLineEdit>(*f1, "edit_filename")->text().toStdString(), item.Filename);
+        EXPECT_EQ(named<QLineEdit>(*f1, "edit_parameter")->text().toStdString(), item.Parameter);
+        EXPECT_EQ(named<QLineEdit>(*f1, "edit_workingdir")->text().toStdString(), item.WorkingDir);
+        EXPECT_EQ(named<QComboBox>(*f1, "combo_prio")->currentText().toStdString(), item.Priority);
+        EXPECT_EQ(named<QSpinBox>(*f1, "spin_delay")->cleanText().toStdString(), item.Delay);
+        EXPECT_EQ(named<QCheckBox>(*f1, "checkbox_wait")->isChecked(), item.Wait == "X");
     }
 
     TempDir dir;
@@ -163,9 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"typingIntoFilename",
                  0,
                  [](Tf1& f) {
-                     f.edit_filename->setFocus();
-                     QTest::keyClick(f.edit_filename, Qt::Key_End);
-                     QTest::keyClicks(f.edit_filename, "yz");
+                     named<QLineEdit>(f, "edit_filename")->setFocus();
+                     QTest::keyClick(named<QLineEdit>(f, "edit_filename"), Qt::Key_End);
+                     QTest::keyClicks(named<QLineEdit>(f, "edit_filename"), "yz");
                  },
                  {{.command = "Run", .filename = "/bin/ayz", .parameter = "-x", .workingDir = "/w"},
                   Opened[1],
@@ -175,8 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"commandChosenClearsUnusedFields",
                  0,
                  [](Tf1& f) {
-                     f.combo_command->setFocus();
-                     QTest::keyClicks(f.combo_command, "C");
+                     named<QComboBox>(f, "combo_command")->setFocus();
+                     QTest::keyClicks(named<QComboBox>(f, "combo_command"), "C");
                  },
                  {{.command = "Copy", .filename = "/bin/a", .parameter = "-x"}, Opened[1], Opened[2]},
                  0,
@@ -184,8 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"priority",
                  0,
                  [](Tf1& f) {
-                     f.combo_prio->setFocus();
-                     QTest::keyClick(f.combo_prio, Qt::Key_Down);
+                     named<QComboBox>(f, "combo_prio")->setFocus();
+                     QTest::keyClick(named<QComboBox>(f, "combo_prio"), Qt::Key_Down);
                  },
                  {{.command = "Run",
                    .filename = "/bin/a",
@@ -199,8 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"runMode",
                  0,
                  [](Tf1& f) {
-                     f.combo_runmode->setFocus();
-                     QTest::keyClick(f.combo_runmode, Qt::Key_End);
+                     named<QComboBox>(f, "combo_runmode")->setFocus();
+                     QTest::keyClick(named<QComboBox>(f, "combo_runmode"), Qt::Key_End);
                  },
                  {{.command = "Run",
                    .filename = "/bin/a",
@@ -214,9 +218,9 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"delayTyped",
                  1,
                  [](Tf1& f) {
-                     f.spin_delay->setFocus();
-                     f.spin_delay->selectAll();
-                     QTest::keyClicks(f.spin_delay, "250");
+                     named<QSpinBox>(f, "spin_delay")->setFocus();
+                     named<QSpinBox>(f, "spin_delay")->selectAll();
+                     QTest::keyClicks(named<QSpinBox>(f, "spin_delay"), "250");
                  },
                  {Opened[0],
                   {.command = "Copy", .filename = "/src", .parameter = "/dst", .delay = "250"},
@@ -226,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"wait",
                  0,
                  [](Tf1& f) {
-                     QTest::mouseClick(f.checkbox_wait, Qt::LeftButton, {}, QPoint(5, 8));
+                     QTest::mouseClick(named<QCheckBox>(f, "checkbox_wait"), Qt::LeftButton, {}, QPoint(5, 8));
                  },
                  {{.command = "Run",
                    .filename = "/bin/a",
@@ -240,15 +244,15 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"tickWithTheSpaceKey",
                  2,
                  [](Tf1& f) {
-                     f.l1->setFocus();
-                     QTest::keyClick(f.l1, Qt::Key_Space);
+                     named<BatchListView>(f, "l1")->setFocus();
+                     QTest::keyClick(named<BatchListView>(f, "l1"), Qt::Key_Space);
                  },
                  {Opened[0], Opened[1], {.command = "MakeDir", .filename = "/m"}},
                  2,
                  2},
         StepCase{"add",
                  1,
-                 [](Tf1& f) { QTest::keyClick(f.edit_filename, Qt::Key_A, Qt::ControlModifier); },
+                 [](Tf1& f) { QTest::keyClick(named<QLineEdit>(f, "edit_filename"), Qt::Key_A, Qt::ControlModifier); },
                  {Opened[0], Opened[1], Opened[2],
                   {.command = "Copy", .filename = "/src", .parameter = "/dst"}},
                  1,
@@ -280,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"dragFirstOntoLast",
                  0,
                  [](Tf1& f) {
-                     BatchListView* list = f.l1;
+                     BatchListView* list = named<BatchListView>(f, "l1");
                      list->rowDroppedAt(list->visualRect(list->model()->index(2, 1)).center());
                  },
                  {Opened[1], Opened[0], Opened[2]},
@@ -295,8 +299,8 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"deleteKeyOnTheLastRow",
                  2,
                  [](Tf1& f) {
-                     f.l1->setFocus();
-                     QTest::keyClick(f.l1, Qt::Key_Delete);
+                     named<BatchListView>(f, "l1")->setFocus();
+                     QTest::keyClick(named<BatchListView>(f, "l1"), Qt::Key_Delete);
                  },
                  {Opened[0], Opened[1]},
                  2,
@@ -315,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"filesDropped",
                  0,
                  [](Tf1& f) {
-                     dropUrls(f.l1->viewport(), {QUrl::fromLocalFile("/opt/tools/a.sh"),
+                     dropUrls(named<BatchListView>(f, "l1")->viewport(), {QUrl::fromLocalFile("/opt/tools/a.sh"),
                                                  QUrl::fromLocalFile("/b.sh")});
                  },
                  {Opened[0], Opened[1], Opened[2],
@@ -329,18 +333,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(History, TypingIsOneStepUntilAnotherFieldOrRowIsChosen) {
     open({{.filename = "a"}, {.filename = "b"}}, 0);
-    typeInto(f1->edit_filename, "12");
-    typeInto(f1->edit_parameter, "34");
-    typeInto(f1->edit_filename, "56");
-    QTest::mouseClick(f1->edit_workingdir, Qt::LeftButton); // chosen, nothing typed
-    typeInto(f1->edit_filename, "7");
+    typeInto(named<QLineEdit>(*f1, "edit_filename"), "12");
+    typeInto(named<QLineEdit>(*f1, "edit_parameter"), "34");
+    typeInto(named<QLineEdit>(*f1, "edit_filename"), "56");
+    QTest::mouseClick(named<QLineEdit>(*f1, "edit_workingdir"),
+                      Qt::LeftButton); // chosen, nothing typed
+    typeInto(named<QLineEdit>(*f1, "edit_filename"), "7");
     clickRow(1);
-    typeInto(f1->edit_filename, "8");
+    typeInto(named<QLineEdit>(*f1, "edit_filename"), "8");
     clickRow(0);
-    typeInto(f1->edit_filename, "9");
+    typeInto(named<QLineEdit>(*f1, "edit_filename"), "9");
     ASSERT_EQ(rows(),
               rendered(Rows{{.filename = "a125679", .parameter = "34"}, {.filename = "b8"}}));
-    EXPECT_EQ(f1->edit_undo->text(), "Undo Filename");
+    EXPECT_EQ(named<QAction>(*f1, "edit_undo")->text(), "Undo Filename");
 
     const std::vector<Rows> undone{
         {{.filename = "a12567", .parameter = "34"}, {.filename = "b8"}},
@@ -357,8 +362,8 @@ TEST_F(History, TypingIsOneStepUntilAnotherFieldOrRowIsChosen) {
         EXPECT_EQ(f1->selectedRow(), selected[step]) << "undo " << step + 1;
     }
     EXPECT_FALSE(canUndo());
-    EXPECT_EQ(f1->edit_undo->text(), "Undo");
-    EXPECT_EQ(f1->edit_redo->text(), "Redo Filename");
+    EXPECT_EQ(named<QAction>(*f1, "edit_undo")->text(), "Undo");
+    EXPECT_EQ(named<QAction>(*f1, "edit_redo")->text(), "Redo Filename");
 }
 
 TEST_F(History, CtrlZInATextFieldUndoesTheBatchWhereTheFieldShowsARow) {
@@ -366,23 +371,23 @@ TEST_F(History, CtrlZInATextFieldUndoesTheBatchWhereTheFieldShowsARow) {
     f1->findChild<QAction*>("edit_deleteall")->trigger();
     // No row selected: the fields are the template for Add, and a field takes back its own
     // typing first; the batch's history answers once the field has none left.
-    typeInto(f1->edit_filename, "zz");
+    typeInto(named<QLineEdit>(*f1, "edit_filename"), "zz");
     undoKey();
-    EXPECT_EQ(f1->edit_filename->text(), "b");
+    EXPECT_EQ(named<QLineEdit>(*f1, "edit_filename")->text(), "b");
     EXPECT_TRUE(f1->document().empty());
     undoKey();
     EXPECT_EQ(rows(), rendered(Rows{{.filename = "a"}, {.filename = "b"}}));
     EXPECT_EQ(f1->selectedRow(), 1);
-    EXPECT_EQ(f1->edit_filename->text(), "b");
+    EXPECT_EQ(named<QLineEdit>(*f1, "edit_filename")->text(), "b");
     // With a row selected the field's text is the row's: the batch's history takes the key.
-    EXPECT_TRUE(f1->edit_filename->hasFocus());
-    typeInto(f1->edit_filename, "x");
+    EXPECT_TRUE(named<QLineEdit>(*f1, "edit_filename")->hasFocus());
+    typeInto(named<QLineEdit>(*f1, "edit_filename"), "x");
     undoKey();
     EXPECT_EQ(rows(), rendered(Rows{{.filename = "a"}, {.filename = "b"}}));
-    EXPECT_EQ(f1->edit_filename->text(), "b");
+    EXPECT_EQ(named<QLineEdit>(*f1, "edit_filename")->text(), "b");
     redoKey();
-    EXPECT_EQ(f1->edit_filename->text(), "bx");
-    EXPECT_TRUE(f1->edit_filename->hasFocus());
+    EXPECT_EQ(named<QLineEdit>(*f1, "edit_filename")->text(), "bx");
+    EXPECT_TRUE(named<QLineEdit>(*f1, "edit_filename")->hasFocus());
 }
 
 // ---- the modified state and the history's life --------------------------------------------
@@ -390,7 +395,7 @@ TEST_F(History, CtrlZInATextFieldUndoesTheBatchWhereTheFieldShowsARow) {
 TEST_F(History, UndoingBackToTheSavedRowsClearsTheModifiedState) {
     open({{.filename = "a"}}, 0);
     const std::string opened = "Tasklane - " + (dir / "batch.tln");
-    typeInto(f1->edit_filename, "x");
+    typeInto(named<QLineEdit>(*f1, "edit_filename"), "x");
     EXPECT_TRUE(Config.Modified);
     undoKey();
     EXPECT_FALSE(Config.Modified);
@@ -402,7 +407,8 @@ TEST_F(History, UndoingBackToTheSavedRowsClearsTheModifiedState) {
 
     press(Qt::Key_S); // saved as "ax"
     EXPECT_FALSE(Config.Modified);
-    typeInto(f1->edit_filename, "y"); // after a save, typing on is a step of its own
+    typeInto(named<QLineEdit>(*f1, "edit_filename"),
+             "y"); // after a save, typing on is a step of its own
     undoKey();
     EXPECT_EQ(rows(), rendered(Rows{{.filename = "ax"}}));
     EXPECT_FALSE(Config.Modified);
@@ -462,7 +468,7 @@ TEST_F(History, NewAndOpenStartAFreshHistoryAndAFailedOpenKeepsIt) {
     EXPECT_EQ(rows(), rendered(Rows{{.filename = "c"}}));
 
     // A script that cannot be read leaves the rows, and what was done to them can be undone.
-    typeInto(f1->edit_filename, "d");
+    typeInto(named<QLineEdit>(*f1, "edit_filename"), "d");
     writeFile(dir / "bad.tln", "not a script\r\n");
     isokSetNextAnswer(AskNo);
     FileDialogs::setNextFileName(QString::fromStdString(dir / "bad.tln"));
@@ -477,24 +483,24 @@ TEST_F(History, NewAndOpenStartAFreshHistoryAndAFailedOpenKeepsIt) {
 
 TEST_F(History, TheEditMenuNamesTheStepsItWouldTakeBackAndMakeAgain) {
     open({{.filename = "a"}, {.filename = "b"}}, 0);
-    EXPECT_FALSE(f1->edit_undo->isEnabled());
-    EXPECT_FALSE(f1->edit_redo->isEnabled());
+    EXPECT_FALSE(named<QAction>(*f1, "edit_undo")->isEnabled());
+    EXPECT_FALSE(named<QAction>(*f1, "edit_redo")->isEnabled());
     trigger("shortcut_down");
     trigger("edit_delete");
     undoKey();
-    EXPECT_EQ(f1->edit_undo->text(), "Undo Move");
-    EXPECT_EQ(f1->edit_redo->text(), "Redo Delete");
+    EXPECT_EQ(named<QAction>(*f1, "edit_undo")->text(), "Undo Move");
+    EXPECT_EQ(named<QAction>(*f1, "edit_redo")->text(), "Redo Delete");
     // Opened as a user does, with Alt+E.
     QTest::keyClick(f1.get(), Qt::Key_E, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f1->main_edit->isVisible(); }));
-    const QImage shot = SaveScreenshot(f1->main_edit, "editor-menu-edit-undo");
-    EXPECT_EQ(shot.size(), f1->main_edit->size());
-    EXPECT_EQ(f1->main_edit->actions().at(0), f1->edit_undo);
-    EXPECT_EQ(f1->main_edit->actions().at(1), f1->edit_redo);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return named<QMenu>(*f1, "main_edit")->isVisible(); }));
+    const QImage shot = SaveScreenshot(named<QMenu>(*f1, "main_edit"), "editor-menu-edit-undo");
+    EXPECT_EQ(shot.size(), named<QMenu>(*f1, "main_edit")->size());
+    EXPECT_EQ(named<QMenu>(*f1, "main_edit")->actions().at(0), named<QAction>(*f1, "edit_undo"));
+    EXPECT_EQ(named<QMenu>(*f1, "main_edit")->actions().at(1), named<QAction>(*f1, "edit_redo"));
     // Its first entry takes back the move.
-    QTest::keyClick(f1->main_edit, Qt::Key_Return);
+    QTest::keyClick(named<QMenu>(*f1, "main_edit"), Qt::Key_Return);
     EXPECT_EQ(rows(), rendered(Rows{{.filename = "a"}, {.filename = "b"}}));
-    EXPECT_FALSE(f1->main_edit->isVisible());
+    EXPECT_FALSE(named<QMenu>(*f1, "main_edit")->isVisible());
 }
 
 } // namespace

@@ -54,7 +54,11 @@ bool BatchModel::setData(const QModelIndex& index, const QVariant& value, int ro
         return false;
     }
     const bool ticked = value.value<Qt::CheckState>() == Qt::Checked;
-    document_.setEnabled(static_cast<std::size_t>(index.row()), ticked);
+    if (tickRequested) {
+        tickRequested(index.row(), ticked);
+    } else {
+        document_.setEnabled(static_cast<std::size_t>(index.row()), ticked);
+    }
     return true;
 }
 

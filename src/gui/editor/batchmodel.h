@@ -3,6 +3,8 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
+
 // The editor's list over the batch: one row per item, the command and the eight cells as
 // columns, the tick as the check state of the first column. Every change, made here or by any
 // other command on the document, reaches the view as a change of the rows it concerns.
@@ -28,6 +30,8 @@ class BatchModel final : public QAbstractTableModel, private BatchObserver {
     Qt::DropActions supportedDragActions() const override;
 
     BatchDocument& document() { return document_; }
+    // A tick the user set in the list; unset, it goes straight into the document.
+    std::function<void(int row, bool ticked)> tickRequested;
     // The column's header: the name the editor gives the field.
     static QString fieldTitle(BatchField field);
 

@@ -22,7 +22,7 @@ namespace {
 
 // What showing the main window does first: the stored toolbar, columns and recent files.
 void FormShow(Tf1& f1) {
-    f1.Panel1->setVisible(Config.Small);
+    f1.showToolbarAsSet();
     f1.UpdateToolbar();
     f1.restoreColumnWidths();
     std::vector<std::string> recent = Reg_ReadRecentFiles();
@@ -112,7 +112,7 @@ void RunEditor(const std::string& scriptPath) {
         endSplash(splashShownAt);
     }
     if (donationDue) {
-        f1->DonateTimer->start();
+        f1->startDonateReminder();
     }
     QApplication::exec();
     f1.reset();

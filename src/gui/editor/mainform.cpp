@@ -2,48 +2,40 @@
 
 #include "common/data.h"
 #include "common/messagesink.h"
-#include "common/textlines.h"
 #include "gui/editor/aboutform.h"
 #include "gui/editor/batchlistview.h"
 #include "gui/editor/batchmodel.h"
 #include "gui/editor/batchundo.h"
+#include "gui/editor/documentcommands.h"
 #include "gui/editor/donateform.h"
-#include "gui/editor/previewform.h"
+#include "gui/editor/editpanel.h"
+#include "gui/editor/modifiedstate.h"
+#include "gui/editor/runcommands.h"
 #include "gui/editor/toolbarglyphs.h"
 #include "gui/editor/weblinks.h"
-#include "gui/filedialogs.h"
 #include "gui/okform.h"
 #include "gui/textbytes.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "run/processkill.h"
-#include "run/runner.h"
-#include "run/startitem.h"
-#include "script/scriptfile.h"
+#include "script/commandtable.h"
 #include "settings/config.h"
-#include "shell/autostart.h"
 #include "shell/filetype.h"
 #include "shell/helppages.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
-#include <QSpinBox>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -51,18 +43,13 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <utility>
 
 namespace {
 
-constexpr int FieldHeight = 21;
-constexpr int CheckBoxHeight = 17;
-constexpr int MaximumDelay = 99999999;
-constexpr int MaximumRecentFiles = 9;
 const std::array<int, BatchFieldCount> DefaultColumnWidths{60, 165, 100, 100, 46, 32, 32, 39, 34};
-
-enum RunModeIndex { NormalMode = 0, MaximizedMode = 1, MinimizedMode = 2 };
 
 QString qt(const std::string& text) {
     return qtText(text);
@@ -70,72 +57,6 @@ QString qt(const std::string& text) {
 
 std::string bytes(const QString& text) {
     return textBytes(text);
-}
-
-// The entry whose text equals `text`, ASCII letter case ignored; -1 when none does.
-int entryIgnoringCase(const QComboBox* box, const std::string& text) {
-    for (int i = 0; i < box->count(); ++i) {
-        if (equalsIgnoreAsciiCase(bytes(box->itemText(i)), text)) {
-            return i;
-        }
-    }
-    return -1;
-}
-
-// Sets the text only when it differs, so the cursor of a field being typed in stays put.
-void showText(QLineEdit* field, const std::string& text) {
-    const QString value = qt(text);
-    if (field->text() != value) {
-        field->setText(value);
-    }
-}
-
-// Sets a flag for the life of a scope, on every way out.
-class FlagScope {
-  public:
-    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-  private:
-    bool& flag_;
-};
-
-// A label of the edit panel, and the x where the field to its right begins.
-struct PanelLabel {
-    const char* text;
-    int x, y, fieldX;
-};
-const std::array<PanelLabel, 8> PanelLabels{{{"Command", 9, 12, 65},
-                                             {"Priority", 9, 41, 65},
-                                             {"Run Mode", 9, 71, 65},
-                                             {"Filename", 181, 12, 240},
-                                             {"Parameter", 181, 41, 240},
-                                             {"Delay", 181, 72, 240},
-                                             {"ms", 303, 72, 331},
-                                             {"Working dir", 426, 72, 490}}};
-constexpr int LabelGap = 3;
-// The check box may grow to the label after it when its text needs the room.
-constexpr int CheckBoxRoom = 426 - 331 - LabelGap;
-
-// The panel's places are fixed in pixels; the largest font of at most 11 pixels whose label
-// texts and check box fit their places is used, so no text is cut with whatever font the
-// desktop has.
-QFont panelFont(QFont font, QCheckBox* wait) {
-    for (int pixels = 11; pixels > 7; --pixels) {
-        font.setPixelSize(pixels);
-        const QFontMetrics metrics(font);
-        const bool labelsFit = std::all_of(PanelLabels.begin(), PanelLabels.end(), [&](auto& l) {
-            return l.x + metrics.horizontalAdvance(QString::fromLatin1(l.text)) + LabelGap <=
-                   l.fieldX;
-        });
-        wait->setFont(font);
-        if (labelsFit && wait->sizeHint().width() <= CheckBoxRoom) {
-            break;
-        }
-    }
-    return font;
 }
 
 // A path as it arrives in a drop: local files as their bytes on disk, taken from the address's
@@ -155,35 +76,12 @@ std::string droppedFolder(const QUrl& url, const std::string& path) {
     return url.isLocalFile() ? RemoveBackslash(platform::folderPart(path)) : std::string();
 }
 
-// The text itself when it names an existing folder.
-std::optional<std::string> existingFolder(const std::string& text) {
-    return !text.empty() && platform::isDirectory(text) ? std::optional(text) : std::nullopt;
-}
-
-// The folder part of the text when it names an existing folder.
-std::optional<std::string> existingFolderPart(const std::string& text) {
-    return existingFolder(platform::folderPart(text));
-}
-
 // The window manager's frame around a top-level window; none before it has framed the window.
 QMargins windowFrame(const QWidget& window) {
     const QRect outer = window.frameGeometry();
     const QRect inner = window.geometry();
     return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
             outer.bottom() - inner.bottom()};
-}
-
-// The delay field grows to show its largest value whole; "ms" moves right with it, and the Wait
-// check box where "ms" would reach it, as far as the room before "Working dir" allows.
-void widenDelayField(QSpinBox* spin, QLabel* ms, QCheckBox* wait) {
-    const int waitEnd = wait->x() + CheckBoxRoom;
-    const int latestWait = waitEnd - wait->sizeHint().width();
-    const int most = latestWait - LabelGap - (ms->x() + ms->width());
-    const int grow = std::clamp(spin->sizeHint().width() - spin->width(), 0, std::max(most, 0));
-    spin->resize(spin->width() + grow, spin->height());
-    ms->move(ms->x() + grow, ms->y());
-    const int waitX = std::max(wait->x(), ms->x() + ms->width() + LabelGap);
-    wait->setGeometry(waitX, wait->y(), std::min(wait->width(), waitEnd - waitX), wait->height());
 }
 
 } // namespace
@@ -218,21 +116,32 @@ Tf1::Tf1(QWidget* parent) : QMainWindow(parent) {
     setAcceptDrops(true);
 
     model_ = new BatchModel(document_, this);
+    model_->tickRequested = [this](int row, bool ticked) { tickRow(row, ticked); };
     document_.addObserver(this);
     undo_ = new BatchUndo(document_, this);
     undo_->selectedRow = [this] { return selectedRow(); };
+    modified_ = new ModifiedState(
+        *undo_, [this] { UpdateToolbar(); }, this);
 
     createActions();
     createMenus();
+    documents_ = new DocumentCommands(*this, document_, *undo_, *modified_, *file_recentfiles);
+    runs_ = new RunCommands(*this, document_);
+    connectActions();
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     createToolbar();
-    createEditPanel();
+    panel_ = new EditPanel(document_, *undo_, *modified_, this);
+    panel_->selectedRow = [this] { return selectedRow(); };
+    // The main menu's shortcuts win over the text fields' own keys (Ctrl+A adds an item).
+    for (QWidget* field : panel_->typingFields()) {
+        field->installEventFilter(this);
+    }
     createList();
     column->addWidget(Panel1);
-    column->addWidget(Panel2);
+    column->addWidget(panel_);
     auto* body = new QHBoxLayout;
     body->setSpacing(0);
     body->addWidget(Bevel5);
@@ -245,7 +154,6 @@ Tf1::Tf1(QWidget* parent) : QMainWindow(parent) {
     s1->setFixedHeight(19);
     setStatusBar(s1);
 
-    connectFields();
     // Another field chosen: typing there is a step of its own.
     connect(qApp, &QApplication::focusChanged, undo_, [this] { undo_->breakTyping(); });
     Panel1->setVisible(Config.Small);
@@ -266,7 +174,7 @@ Tf1::Tf1(QWidget* parent) : QMainWindow(parent) {
 
     ClearDisplay();
     UpdateToolbar();
-    edit_filename->setFocus();
+    panel_->focusFilename();
 }
 
 Tf1::~Tf1() {
@@ -338,15 +246,17 @@ void Tf1::createActions() {
     button_cut = action("button_cut", "Cut");
     button_copy = action("button_copy", "Copy");
     button_paste = action("button_paste", "Paste");
+}
 
+void Tf1::connectActions() {
     // Menu entries and toolbar buttons are separate actions sharing their handlers: the toolbar
     // and the menus enable them by different rules.
     for (QAction* a : {file_save, button_save}) {
-        connect(a, &QAction::triggered, this, &Tf1::file_saveClick);
+        connect(a, &QAction::triggered, documents_, &DocumentCommands::save);
     }
-    connect(file_saveas, &QAction::triggered, this, &Tf1::file_saveasClick);
+    connect(file_saveas, &QAction::triggered, documents_, &DocumentCommands::saveAs);
     for (QAction* a : {file_execute, button_execute}) {
-        connect(a, &QAction::triggered, this, &Tf1::file_executeClick);
+        connect(a, &QAction::triggered, runs_, &RunCommands::execute);
     }
     connect(edit_undo, &QAction::triggered, this, &Tf1::edit_undoClick);
     connect(edit_redo, &QAction::triggered, this, &Tf1::edit_redoClick);
@@ -360,7 +270,7 @@ void Tf1::createActions() {
             [this](const QString& step) { edit_undo->setText(("Undo " + step).trimmed()); });
     connect(history, &QUndoStack::redoTextChanged, edit_redo,
             [this](const QString& step) { edit_redo->setText(("Redo " + step).trimmed()); });
-    connect(file_preview, &QAction::triggered, this, &Tf1::file_previewClick);
+    connect(file_preview, &QAction::triggered, runs_, &RunCommands::preview);
     for (QAction* a : {edit_add, button_add}) {
         connect(a, &QAction::triggered, this, &Tf1::edit_addClick);
     }
@@ -378,16 +288,16 @@ void Tf1::createActions() {
     }
     connect(edit_deleteall, &QAction::triggered, this, &Tf1::edit_deleteallClick);
     for (QAction* a : {edit_start, shortcut_start}) {
-        connect(a, &QAction::triggered, this, &Tf1::edit_startClick);
+        connect(a, &QAction::triggered, this, [this] { runs_->startItem(selectedRow()); });
     }
     connect(shortcut_up, &QAction::triggered, this, &Tf1::shortcut_upClick);
     connect(shortcut_down, &QAction::triggered, this, &Tf1::shortcut_downClick);
     connect(file_exit, &QAction::triggered, this, &QWidget::close);
     for (QAction* a : {file_new, button_new}) {
-        connect(a, &QAction::triggered, this, &Tf1::file_newClick);
+        connect(a, &QAction::triggered, documents_, &DocumentCommands::newBatch);
     }
     for (QAction* a : {file_open, button_open}) {
-        connect(a, &QAction::triggered, this, &Tf1::file_openClick);
+        connect(a, &QAction::triggered, documents_, &DocumentCommands::open);
     }
     connect(help_about, &QAction::triggered, this, [this] { help_aboutClick(this); });
     connect(help_donateusd, &QAction::triggered, this, [] { OpenWebPage(DonateUsdUrl); });
@@ -399,8 +309,8 @@ void Tf1::createActions() {
     connect(OurotherProducts1, &QAction::triggered, this,
             [this] { openHelpPage("ourotherproducts"); });
     connect(file_register, &QAction::triggered, this, &Tf1::file_registerClick);
-    connect(file_savedesktop, &QAction::triggered, this, &Tf1::file_savedesktopClick);
-    connect(file_savestartup, &QAction::triggered, this, &Tf1::file_savestartupClick);
+    connect(file_savedesktop, &QAction::triggered, documents_, &DocumentCommands::saveToDesktop);
+    connect(file_savestartup, &QAction::triggered, documents_, &DocumentCommands::saveToStartup);
     connect(settings_1, &QAction::triggered, this, &Tf1::settings_1Click);
     connect(settings_2, &QAction::triggered, this, &Tf1::settings_2Click);
     connect(settings_3, &QAction::triggered, this, &Tf1::settings_3Click);
@@ -408,11 +318,11 @@ void Tf1::createActions() {
 }
 
 void Tf1::createMenus() {
-    MainMenu1 = menuBar();
+    QMenuBar* MainMenu1 = menuBar();
     MainMenu1->setObjectName("MainMenu1");
     // The menus open with Alt and their first letter, as on any desktop; the captions show as
     // written, the letter underlined.
-    main_file = MainMenu1->addMenu("&File");
+    QMenu* main_file = MainMenu1->addMenu("&File");
     main_file->setObjectName("main_file");
     main_file->addActions({file_new, file_open});
     main_file->addSeparator();
@@ -427,7 +337,7 @@ void Tf1::createMenus() {
     main_file->addSeparator();
     main_file->addAction(file_exit);
 
-    main_edit = MainMenu1->addMenu("&Edit");
+    QMenu* main_edit = MainMenu1->addMenu("&Edit");
     main_edit->setObjectName("main_edit");
     main_edit->addActions({edit_undo, edit_redo});
     main_edit->addSeparator();
@@ -439,15 +349,15 @@ void Tf1::createMenus() {
     main_edit->addSeparator();
     main_edit->addAction(edit_start);
 
-    main_settings = MainMenu1->addMenu("&Settings");
+    QMenu* main_settings = MainMenu1->addMenu("&Settings");
     main_settings->setObjectName("main_settings");
-    settings_show = main_settings->addMenu("Show");
+    QMenu* settings_show = main_settings->addMenu("Show");
     settings_show->setObjectName("settings_show");
     settings_show->addActions({settings_1, settings_2, settings_3, settings_4});
     main_settings->addSeparator();
     main_settings->addAction(file_register);
 
-    main_help = MainMenu1->addMenu(" &Help");
+    QMenu* main_help = MainMenu1->addMenu(" &Help");
     main_help->setObjectName("main_help");
     main_help->addActions({help_con, help_donateusd, help_donateeur});
     main_help->addSeparator();
@@ -491,7 +401,7 @@ void Tf1::createToolbar() {
     Panel1 = new QFrame(this);
     Panel1->setObjectName("Panel1");
     Panel1->setFixedHeight(47);
-    Dock971 = new QWidget(Panel1);
+    auto* Dock971 = new QWidget(Panel1);
     Dock971->setObjectName("Dock971");
     auto* dockLayout = new QHBoxLayout(Panel1);
     dockLayout->setContentsMargins(2, 2, 2, 2);
@@ -519,98 +429,6 @@ void Tf1::createToolbar() {
     Panel1->setFixedHeight(std::max(47, Toolbar->sizeHint().height() + 4));
 }
 
-QLineEdit* Tf1::browseField(const char* name) {
-    auto* field = new QLineEdit(Panel2);
-    field->setObjectName(name);
-    QAction* browse = field->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon),
-                                       QLineEdit::TrailingPosition);
-    browse->setObjectName(QString::fromLatin1(name) + "_browse");
-    browse->setToolTip("Browse...");
-    return field;
-}
-
-void Tf1::createEditPanel() {
-    Panel2 = new QFrame(this);
-    Panel2->setObjectName("Panel2");
-    Panel2->setFixedHeight(99);
-    Panel2->setFrameShape(QFrame::StyledPanel);
-    Panel2->setFrameShadow(QFrame::Sunken);
-    Panel2->setStyleSheet("#Panel2 { border: none; border-top: 1px solid palette(mid);"
-                          " border-bottom: 1px solid palette(mid); }");
-
-    checkbox_wait = new QCheckBox("Wait until end", Panel2);
-    checkbox_wait->setObjectName("checkbox_wait");
-    const QFont fieldFont = panelFont(font(), checkbox_wait);
-    checkbox_wait->setGeometry(
-        331, 71, std::clamp(checkbox_wait->sizeHint().width(), 89, CheckBoxRoom), CheckBoxHeight);
-    QLabel* msLabel = nullptr;
-    for (const PanelLabel& text : PanelLabels) {
-        auto* label = new QLabel(QString::fromLatin1(text.text), Panel2);
-        label->setFont(fieldFont);
-        label->move(text.x, text.y);
-        label->adjustSize();
-        if (text.fieldX == 331) {
-            msLabel = label;
-        }
-    }
-
-    combo_command = new QComboBox(Panel2);
-    combo_command->setObjectName("combo_command");
-    for (const CommandWord& command : CommandWords) {
-        combo_command->addItem(qt(std::string(command.word)));
-    }
-    combo_command->setMaxVisibleItems(15);
-    combo_command->setGeometry(65, 9, 107, FieldHeight);
-
-    combo_prio = new QComboBox(Panel2);
-    combo_prio->setObjectName("combo_prio");
-    for (std::string_view priority : PriorityWords) {
-        combo_prio->addItem(qt(std::string(priority)));
-    }
-    combo_prio->setGeometry(65, 39, 107, FieldHeight);
-
-    combo_runmode = new QComboBox(Panel2);
-    combo_runmode->setObjectName("combo_runmode");
-    combo_runmode->addItems({"Normal", "Maximized", "Minimized"});
-    combo_runmode->setGeometry(65, 68, 107, FieldHeight);
-
-    edit_filename = browseField("edit_filename");
-    edit_filename->setGeometry(240, 9, 383, FieldHeight);
-    edit_parameter = browseField("edit_parameter");
-    edit_parameter->setGeometry(240, 39, 383, FieldHeight);
-
-    spin_delay = new QSpinBox(Panel2);
-    spin_delay->setObjectName("spin_delay");
-    spin_delay->setRange(0, MaximumDelay);
-    spin_delay->setSingleStep(500);
-    spin_delay->setGeometry(240, 69, 58, FieldHeight);
-
-    edit_workingdir = browseField("edit_workingdir");
-    edit_workingdir->setGeometry(490, 68, 133, FieldHeight);
-
-    for (QWidget* field : Panel2->findChildren<QWidget*>()) {
-        // Set on each field: the desktop may give some kinds of widget fonts of their own, which
-        // a font set on the panel would not replace.
-        field->setFont(fieldFont);
-        // Files may be dropped anywhere on the window, the text fields included, and become rows.
-        field->setAcceptDrops(false);
-    }
-    widenDelayField(spin_delay, msLabel, checkbox_wait);
-    // The main menu's shortcuts win over the text fields' own keys (Ctrl+A adds an item).
-    for (QWidget* field :
-         {static_cast<QWidget*>(edit_filename), static_cast<QWidget*>(edit_parameter),
-          static_cast<QWidget*>(edit_workingdir), static_cast<QWidget*>(spin_delay)}) {
-        field->installEventFilter(this);
-    }
-    setTabOrder(combo_command, combo_prio);
-    setTabOrder(combo_prio, combo_runmode);
-    setTabOrder(combo_runmode, edit_filename);
-    setTabOrder(edit_filename, edit_parameter);
-    setTabOrder(edit_parameter, spin_delay);
-    setTabOrder(spin_delay, checkbox_wait);
-    setTabOrder(checkbox_wait, edit_workingdir);
-}
-
 void Tf1::createList() {
     Bevel5 = new QFrame(this);
     Bevel5->setObjectName("Bevel5");
@@ -622,8 +440,8 @@ void Tf1::createList() {
     l1->setObjectName("l1");
     l1->setModel(model_);
     // The list speaks in the edit panel's font, so its default column widths hold their headers.
-    l1->setFont(combo_command->font());
-    l1->horizontalHeader()->setFont(combo_command->font());
+    l1->setFont(panel_->lastField()->font());
+    l1->horizontalHeader()->setFont(panel_->lastField()->font());
     l1->verticalHeader()->setDefaultSectionSize(l1->fontMetrics().height() + 4);
     for (int column = 0; column < BatchFieldCount; ++column) {
         l1->horizontalHeader()->resizeSection(
@@ -636,7 +454,7 @@ void Tf1::createList() {
         commandWidth = std::max(commandWidth, l1->checkedTextWidth(qt(std::string(command.word))));
     }
     l1->horizontalHeader()->resizeSection(0, commandWidth);
-    setTabOrder(edit_workingdir, l1);
+    setTabOrder(panel_->lastField(), l1);
     l1->acceptsRowAt = [this](const QPoint& pos) { return l1DragOver(pos); };
     l1->rowDroppedAt = [this](const QPoint& pos) { l1DragDrop(pos); };
     l1->urlsDropped = [this](const QList<QUrl>& urls) { drop1Drop(urls); };
@@ -645,23 +463,6 @@ void Tf1::createList() {
             &Tf1::onSelectionChanged);
     connect(l1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu1->popup(l1->viewport()->mapToGlobal(pos)); });
-}
-
-void Tf1::connectFields() {
-    connect(edit_filename->findChild<QAction*>("edit_filename_browse"), &QAction::triggered, this,
-            &Tf1::edit_filenameButtonClick);
-    connect(edit_parameter->findChild<QAction*>("edit_parameter_browse"), &QAction::triggered, this,
-            &Tf1::edit_parameterButtonClick);
-    connect(edit_workingdir->findChild<QAction*>("edit_workingdir_browse"), &QAction::triggered,
-            this, &Tf1::edit_workingdirButtonClick);
-    connect(combo_command, &QComboBox::activated, this, &Tf1::combo_commandChange);
-    connect(combo_prio, &QComboBox::activated, this, &Tf1::combo_prioChange);
-    connect(combo_runmode, &QComboBox::activated, this, &Tf1::combo_runmodeChange);
-    connect(edit_filename, &QLineEdit::textChanged, this, &Tf1::edit_filenameChange);
-    connect(edit_parameter, &QLineEdit::textChanged, this, &Tf1::edit_parameterChange);
-    connect(edit_workingdir, &QLineEdit::textChanged, this, &Tf1::edit_workingdirChange);
-    connect(spin_delay, &QSpinBox::textChanged, this, &Tf1::spin_delayChange);
-    connect(checkbox_wait, &QCheckBox::toggled, this, &Tf1::checkbox_waitClick);
 }
 
 // ---- the list and its selection -----------------------------------------------------------
@@ -684,244 +485,23 @@ void Tf1::onSelectionChanged() {
     undo_->breakTyping();
     const int row = selectedRow();
     if (row >= 0) {
-        l1Changing(row);
-        l1Change(row);
+        panel_->showRow(row);
     }
     updateMenuStates();
 }
 
-void Tf1::l1Changing(int row) {
-    TickedBeforeChange = document_.at(static_cast<std::size_t>(row)).Enabled;
-}
-
-void Tf1::l1Change(int row) {
-    const int selected = selectedRow();
-    if (selected < 0 || row < 0 || row >= model_->rowCount()) {
-        return;
-    }
-    if (document_.at(static_cast<std::size_t>(row)).Enabled != TickedBeforeChange) {
-        markModified(true);
-    }
-    fillFieldsFromRow(selected);
-}
-
-void Tf1::fillFieldsFromRow(int row) {
-    const FlagScope filling(Config.Filling);
-    const TBatchItem item = document_.at(static_cast<std::size_t>(row));
-    combo_command->setCurrentIndex(entryIgnoringCase(combo_command, item.Command));
-    combo_commandChange();
-    showText(edit_filename, item.Filename);
-    showText(edit_workingdir, item.WorkingDir);
-    showText(edit_parameter, item.Parameter);
-    combo_prio->setCurrentIndex(entryIgnoringCase(combo_prio, item.Priority));
-    spin_delay->setValue(std::clamp(parseInt32(item.Delay).value_or(0), 0, MaximumDelay));
-    if (item.Max.empty() && item.Min.empty()) {
-        combo_runmode->setCurrentIndex(NormalMode);
-    }
-    if (isFlagSet(item.Max)) {
-        combo_runmode->setCurrentIndex(MaximizedMode);
-    }
-    if (isFlagSet(item.Min)) {
-        combo_runmode->setCurrentIndex(MinimizedMode);
-    }
-    checkbox_wait->setChecked(isFlagSet(item.Wait));
-}
-
-void Tf1::batchAboutToChange(const BatchChange& change) {
-    if (change.kind == BatchChange::Kind::TickSet) {
-        l1Changing(static_cast<int>(change.row));
-    }
+void Tf1::tickRow(int row, bool ticked) {
+    const auto keep = modified_->keepAsItIs(selectedRow() < 0);
+    document_.setEnabled(static_cast<std::size_t>(row), ticked);
 }
 
 void Tf1::batchChanged(const BatchChange& change) {
-    if (change.kind == BatchChange::Kind::TickSet) {
-        l1Change(static_cast<int>(change.row));
+    // A tick shows in the list only; the fields show the selected row afresh all the same.
+    if (const int selected = selectedRow();
+        change.kind == BatchChange::Kind::TickSet && selected >= 0) {
+        panel_->showRow(selected);
     }
     updateMenuStates();
-}
-
-// ---- the edit fields ----------------------------------------------------------------------
-
-void Tf1::markModified(bool modified) {
-    Config.Modified = modified;
-    UpdateToolbar();
-}
-
-void Tf1::writeField(BatchField field, const QString& text, Entry entry) {
-    const int row = selectedRow();
-    if (Config.Filling || row < 0) {
-        return;
-    }
-    const auto at = static_cast<std::size_t>(row);
-    const QString name = BatchModel::fieldTitle(field);
-    const auto step = entry == Entry::Typed ? undo_->typing(name, at, field) : undo_->step(name);
-    if (document_.setField(at, field, bytes(text))) {
-        markModified(true);
-    }
-}
-
-// A script keeps each field on one line, so pasted lines become one: each line end turns into a
-// blank in the field itself, whose next change then writes the joined text into the row.
-bool Tf1::joinedPastedLines(QLineEdit* field) {
-    const std::string text = bytes(field->text());
-    if (!hasLineEnd(text)) {
-        return false;
-    }
-    const int cursor = field->cursorPosition();
-    field->setText(qt(blankLineEnds(text)));
-    field->setCursorPosition(std::min(cursor, static_cast<int>(field->text().size())));
-    return true;
-}
-
-void Tf1::edit_filenameChange() {
-    if (joinedPastedLines(edit_filename)) {
-        return;
-    }
-    writeField(BatchField::Filename, edit_filename->text(), Entry::Typed);
-}
-
-void Tf1::edit_workingdirChange() {
-    if (joinedPastedLines(edit_workingdir)) {
-        return;
-    }
-    writeField(BatchField::WorkingDir, edit_workingdir->text(), Entry::Typed);
-}
-
-void Tf1::edit_parameterChange() {
-    if (joinedPastedLines(edit_parameter)) {
-        return;
-    }
-    writeField(BatchField::Parameter, edit_parameter->text(), Entry::Typed);
-}
-
-void Tf1::combo_prioChange() {
-    writeField(BatchField::Priority, combo_prio->currentText());
-}
-
-bool Tf1::runModeCells(int index, std::string& max, std::string& min) {
-    switch (index) {
-    case NormalMode:
-        max.clear();
-        min.clear();
-        return true;
-    case MaximizedMode:
-        max = "X";
-        min.clear();
-        return true;
-    case MinimizedMode:
-        max.clear();
-        min = "X";
-        return true;
-    default:
-        return false;
-    }
-}
-
-void Tf1::combo_runmodeChange() {
-    const int row = selectedRow();
-    if (Config.Filling || row < 0) {
-        return;
-    }
-    const auto step = undo_->step("Run Mode");
-    std::string max, min;
-    if (runModeCells(combo_runmode->currentIndex(), max, min)) {
-        document_.setField(static_cast<std::size_t>(row), BatchField::Max, max);
-        document_.setField(static_cast<std::size_t>(row), BatchField::Min, min);
-    }
-    markModified(true);
-}
-
-void Tf1::spin_delayChange() {
-    writeField(BatchField::Delay, spin_delay->cleanText(), Entry::Typed);
-}
-
-void Tf1::checkbox_waitClick() {
-    writeField(BatchField::Wait, checkbox_wait->isChecked() ? "X" : "");
-}
-
-void Tf1::combo_commandChange() {
-    // The fields it clears and the command itself: one step.
-    const auto step = undo_->step("Command");
-    const CommandWord* command = commandAt(combo_command->currentIndex());
-    // Without a command every field but Filename and Delay is off; the fields of one it has not
-    // are also emptied.
-    if (command != nullptr && !command->usesRunOptions()) {
-        edit_workingdir->clear();
-        checkbox_wait->setChecked(false);
-        combo_prio->setCurrentIndex(0);
-        combo_runmode->setCurrentIndex(NormalMode);
-    }
-    if (command != nullptr && command->browse == FilenameBrowse::ProcessName) {
-        showText(edit_filename, ProcessFileName(bytes(edit_filename->text())));
-    }
-    const bool runOptions = command != nullptr && command->usesRunOptions();
-    for (QWidget* field :
-         {static_cast<QWidget*>(combo_prio), static_cast<QWidget*>(combo_runmode),
-          static_cast<QWidget*>(checkbox_wait), static_cast<QWidget*>(edit_workingdir)}) {
-        field->setEnabled(runOptions);
-    }
-    edit_parameter->setEnabled(command != nullptr && command->usesParameter());
-    if (!edit_parameter->isEnabled()) {
-        edit_parameter->clear();
-    }
-    if (!edit_workingdir->isEnabled()) {
-        edit_workingdir->clear();
-    }
-    writeField(BatchField::Command, combo_command->currentText());
-}
-
-// ---- browse buttons: a choice is an ordinary edit of its field ------------------------------
-
-void Tf1::edit_filenameButtonClick() {
-    const CommandWord* command = commandAt(combo_command->currentIndex());
-    const FilenameBrowse browse = command != nullptr ? command->browse : FilenameBrowse::File;
-    const std::string filename = bytes(edit_filename->text());
-    if (browse == FilenameBrowse::Folder) {
-        const std::string start =
-            existingFolder(filename).value_or(existingFolderPart(filename).value_or(ProgramDir));
-        const QString folder =
-            FileDialogs::folderName(this, qt(std::string(command->browseTitle)), qt(start));
-        if (!folder.isEmpty()) {
-            edit_filename->setText(folder);
-        }
-        return;
-    }
-    const std::string start = existingFolderPart(filename).value_or(ProgramDir);
-    if (command != nullptr && !command->usesRunOptions()) {
-        edit_workingdir->clear(); // whatever the user then does
-    }
-    const QString chosen = FileDialogs::openFileName(this, qt(start), FileDialogs::ProgramFilter);
-    if (chosen.isEmpty()) {
-        return;
-    }
-    const std::string path = bytes(chosen);
-    if (browse == FilenameBrowse::ProcessName) {
-        edit_filename->setText(qt(platform::filePart(path)));
-        return;
-    }
-    edit_filename->setText(chosen);
-    if (browse == FilenameBrowse::Program) {
-        edit_workingdir->setText(qt(RemoveBackslash(platform::folderPart(path))));
-    }
-}
-
-void Tf1::edit_parameterButtonClick() {
-    const std::string start =
-        existingFolderPart(bytes(edit_parameter->text())).value_or(ProgramDir);
-    const QString chosen = FileDialogs::openFileName(this, qt(start), FileDialogs::ProgramFilter);
-    if (!chosen.isEmpty()) {
-        edit_parameter->setText(chosen);
-    }
-}
-
-void Tf1::edit_workingdirButtonClick() {
-    const std::string start =
-        existingFolder(bytes(edit_workingdir->text()))
-            .value_or(existingFolderPart(bytes(edit_filename->text())).value_or(ProgramDir));
-    const QString folder = FileDialogs::folderName(this, "Select working dir", qt(start));
-    if (!folder.isEmpty()) {
-        edit_workingdir->setText(folder);
-    }
 }
 
 bool Tf1::eventFilter(QObject* watched, QEvent* event) {
@@ -947,15 +527,7 @@ bool Tf1::eventFilter(QObject* watched, QEvent* event) {
 // ---- commands -----------------------------------------------------------------------------
 
 void Tf1::ClearDisplay() {
-    combo_command->setCurrentIndex(static_cast<int>(CommandKind::Run));
-    edit_filename->clear();
-    edit_workingdir->clear();
-    edit_parameter->clear();
-    combo_prio->setCurrentIndex(0);
-    spin_delay->setValue(0);
-    combo_runmode->setCurrentIndex(NormalMode);
-    checkbox_wait->setChecked(false);
-    combo_commandChange();
+    panel_->clear();
 }
 
 void Tf1::UpdateToolbar() {
@@ -966,8 +538,8 @@ void Tf1::UpdateToolbar() {
     button_copy->setEnabled(selected);
     button_paste->setEnabled(Config.ItemCopied);
     // A run works on the batch it was started on: nothing replaces the rows under it.
-    button_new->setEnabled(!running_);
-    button_open->setEnabled(!running_);
+    button_new->setEnabled(!isRunning());
+    button_open->setEnabled(!isRunning());
     updateMenuStates();
 }
 
@@ -977,23 +549,11 @@ void Tf1::UpdateCaption() {
 
 void Tf1::edit_addClick() {
     const auto step = undo_->step("Add");
-    TBatchItem item;
-    item.Command = bytes(combo_command->currentText());
-    item.Filename = edit_filename->text().isEmpty() ? "New Item" : bytes(edit_filename->text());
-    item.WorkingDir = bytes(edit_workingdir->text());
-    item.Parameter = bytes(edit_parameter->text());
-    item.Priority = bytes(combo_prio->currentText());
-    item.Delay = bytes(spin_delay->cleanText());
-    item.Wait = checkbox_wait->isChecked() ? "X" : "";
-    item.Enabled = true;
-    runModeCells(combo_runmode->currentIndex(), item.Max, item.Min);
-    document_.append(std::move(item));
+    document_.append(panel_->templateItem());
     const int row = model_->rowCount() - 1;
     selectRow(row);
     l1->scrollTo(model_->index(row, 0), QAbstractItemView::EnsureVisible);
-    edit_filename->selectAll();
-    edit_filename->setFocus();
-    markModified(true);
+    panel_->focusFilename();
 }
 
 void Tf1::edit_cutClick(bool removes) {
@@ -1001,12 +561,13 @@ void Tf1::edit_cutClick(bool removes) {
     if (row < 0) {
         return;
     }
-    const auto step = undo_->step("Cut");
     ItemClipboard = document_.at(static_cast<std::size_t>(row));
     if (removes) {
-        document_.remove(static_cast<std::size_t>(row));
-        selectRow(l1->currentIndex().row());
-        Config.Modified = !document_.empty();
+        {
+            const auto step = undo_->step("Cut");
+            document_.remove(static_cast<std::size_t>(row));
+        }
+        afterRowRemoved();
     }
     Config.ItemCopied = true;
     UpdateToolbar();
@@ -1022,7 +583,6 @@ void Tf1::edit_pasteClick() {
     } else {
         document_.insert(static_cast<std::size_t>(row), std::move(item));
     }
-    markModified(true);
 }
 
 void Tf1::edit_deleteClick() {
@@ -1030,16 +590,24 @@ void Tf1::edit_deleteClick() {
     if (row < 0) {
         return;
     }
-    const auto step = undo_->step("Delete");
-    document_.remove(static_cast<std::size_t>(row));
+    {
+        const auto step = undo_->step("Delete");
+        document_.remove(static_cast<std::size_t>(row));
+    }
+    afterRowRemoved();
+}
+
+void Tf1::afterRowRemoved() {
     selectRow(l1->currentIndex().row());
-    markModified(!document_.empty());
+    // Deleting the last row leaves a batch that counts as unmodified.
+    modified_->setByRule(!document_.empty());
 }
 
 void Tf1::edit_deleteallClick() {
-    if (running_) {
+    if (isRunning()) {
         return;
     }
+    const auto keep = modified_->keepAsItIs();
     const auto step = undo_->step("Delete all");
     document_.clear();
 }
@@ -1058,9 +626,8 @@ void Tf1::showHistoryStep(std::optional<int> row) {
     }
     selectRow(*row);
     if (*row >= 0) {
-        fillFieldsFromRow(*row); // also when that row was selected already
+        panel_->showRow(*row); // also when that row was selected already
     }
-    markModified(!undo_->isClean());
     UpdateCaption();
 }
 
@@ -1087,7 +654,6 @@ void Tf1::MoveItem(int Source, int Target, bool SelectTarget) {
     const int placed = Source < Target ? Target - 1 : Target;
     document_.move(static_cast<std::size_t>(Source), static_cast<std::size_t>(Target));
     selectRow(SelectTarget ? placed + 1 : placed);
-    markModified(true);
 }
 
 void Tf1::shortcut_upClick() {
@@ -1124,7 +690,7 @@ void Tf1::drop1Drop(const QList<QUrl>& urls) {
     int refused = 0;
     for (const QUrl& url : urls) {
         TBatchItem item;
-        item.Command = "Run";
+        item.Command = std::string(commandWord(CommandKind::Run).word);
         item.Filename = droppedPath(url);
         item.WorkingDir = droppedFolder(url, item.Filename);
         item.Priority = "Normal";
@@ -1150,7 +716,6 @@ void Tf1::drop1Drop(const QList<QUrl>& urls) {
     selectRow(last);
     l1->setFocus();
     l1->scrollTo(model_->index(last, 0), QAbstractItemView::EnsureVisible);
-    markModified(true);
 }
 
 void Tf1::dragEnterEvent(QDragEnterEvent* event) {
@@ -1173,71 +738,6 @@ void Tf1::dropEvent(QDropEvent* event) {
 }
 
 // ---- documents and runs -------------------------------------------------------------------
-
-void Tf1::LoadBatchFile() {
-    {
-        const auto loading = undo_->pause();
-        document_.LoadBatchFile();
-    }
-    if (!CurrentFile().empty()) {
-        undo_->clear(); // a failed load keeps the rows and their history
-    }
-    if (!CurrentFile().empty() && !ExecuteMode && !document_.empty()) {
-        selectRow(0);
-        l1->setFocus();
-    }
-    updateMenuStates();
-}
-
-void Tf1::file_saveClick() {
-    if (CurrentFile().empty()) {
-        file_saveasClick();
-        return;
-    }
-    const std::string named = withScriptExtension(CurrentFile());
-    if (named != CurrentFile()) {
-        setCurrentFile(named);
-        UpdateCaption();
-    }
-    if (document_.SaveBatchFile()) {
-        undo_->setClean();
-        // A script in the autostart folder runs at log-in through an entry beside it.
-        if (IsInAutostartFolder(CurrentFile())) {
-            const ShellResult entry = WriteAutostartEntry(CurrentFile(), platform::programFile());
-            if (!entry.ok && Messages != nullptr) {
-                Messages->showError(entry.error);
-            }
-        }
-        mu_AddFile(CurrentFile());
-        UpdateToolbar();
-    }
-}
-
-void Tf1::saveIntoFolder(const std::string& folder) {
-    const QString name = FileDialogs::saveFileName(this, qt(folder), FileDialogs::ScriptFilter,
-                                                   qt(platform::filePart(CurrentFile())));
-    if (name.isEmpty()) {
-        return;
-    }
-    setCurrentFile(bytes(name));
-    UpdateCaption();
-    file_saveClick();
-}
-
-void Tf1::file_savedesktopClick() {
-    saveIntoFolder(DesktopDir);
-}
-
-void Tf1::file_savestartupClick() {
-    if (!platform::isDirectory(StartupDir)) {
-        try {
-            MakeDirTree(StartupDir);
-        } catch (const MakeDirError&) {
-            // The dialog then asks for an existing folder elsewhere.
-        }
-    }
-    saveIntoFolder(StartupDir);
-}
 
 void Tf1::file_registerClick() {
     // The file type shows the program's own icon, which lives in the resources; the
@@ -1266,125 +766,12 @@ void Tf1::openHelpPage(const std::string& topic) {
     }
 }
 
-QString Tf1::scriptFolder() const {
-    const std::string folder = platform::folderPart(CurrentFile());
-    return qt(!folder.empty() && platform::isDirectory(folder) ? folder : ProgramDir);
-}
-
-void Tf1::file_saveasClick() {
-    const QString name = FileDialogs::saveFileName(this, scriptFolder(), FileDialogs::ScriptFilter);
-    if (name.isEmpty()) {
-        return;
-    }
-    setCurrentFile(bytes(name));
-    UpdateCaption();
-    file_saveClick();
-}
-
-bool Tf1::askToSave() {
-    if (!Config.Modified) {
-        return true;
-    }
-    switch (isok("Do you want to save changes?")) {
-    case AskYes:
-        // The command goes on whether or not the save was done.
-        file_saveClick();
-        return true;
-    case AskNo:
-        return true;
-    default:
-        return false;
-    }
-}
-
-void Tf1::file_newClick() {
-    if (running_ || !askToSave()) {
-        return;
-    }
-    Config.Modified = false;
-    {
-        const auto starting = undo_->pause();
-        document_.clear();
-    }
-    undo_->clear();
-    ClearDisplay();
-    setCurrentFile({});
-    UpdateCaption();
-    UpdateToolbar();
-}
-
-void Tf1::file_openClick() {
-    if (running_ || !askToSave()) {
-        return;
-    }
-    const QString name = FileDialogs::openFileName(this, scriptFolder(), FileDialogs::ScriptFilter);
-    if (name.isEmpty()) {
-        return;
-    }
-    setCurrentFile(bytes(name));
-    LoadBatchFile();
-    if (!CurrentFile().empty()) {
-        mu_AddFile(CurrentFile());
-    }
-    UpdateCaption();
-    UpdateToolbar();
-}
-
-void Tf1::f1FileHistorySelect(const std::string& path) {
-    if (running_ || !askToSave()) {
-        return;
-    }
-    mu_AddFile(path);
-    setCurrentFile(path);
-    LoadBatchFile();
-    UpdateCaption();
-    UpdateToolbar();
-}
-
-void Tf1::mu_AddFile(const std::string& path) {
-    // The settings file keeps one path a line: a path with a line end would stop it from
-    // storing any recent file.
-    if (hasLineEnd(path)) {
-        return;
-    }
-    QList<QAction*> entries = file_recentfiles->actions();
-    while (entries.size() >= MaximumRecentFiles) {
-        delete entries.takeLast();
-    }
-    QAction* entry = nullptr;
-    for (QAction* candidate : entries) {
-        if (platform::samePathText(bytes(candidate->data().toString()), path)) {
-            entry = candidate; // the one nearest the bottom counts
-        }
-    }
-    if (entry == nullptr) {
-        // The caption is the plain path: "&" would otherwise mark a shortcut letter.
-        entry = new QAction(QString(qt(path)).replace('&', "&&"), file_recentfiles);
-        entry->setData(qt(path));
-        connect(entry, &QAction::triggered, this,
-                [this, entry] { f1FileHistorySelect(bytes(entry->data().toString())); });
-    } else {
-        file_recentfiles->removeAction(entry);
-    }
-    QList<QAction*> remaining = file_recentfiles->actions();
-    file_recentfiles->insertAction(remaining.isEmpty() ? nullptr : remaining.first(), entry);
-    file_recentfiles->setEnabled(!running_);
-}
-
-std::vector<std::string> Tf1::recentFiles() const {
-    std::vector<std::string> paths;
-    for (const QAction* entry : file_recentfiles->actions()) {
-        paths.push_back(bytes(entry->data().toString()));
-    }
-    return paths;
-}
-
 void Tf1::main_fileClick() {
     const bool rows = !document_.empty();
     // The commands that replace the rows wait until a run has returned.
-    file_new->setEnabled(!running_);
-    file_open->setEnabled(!running_);
-    file_recentfiles->setEnabled(!running_ && !file_recentfiles->actions().isEmpty());
+    file_new->setEnabled(!isRunning());
+    file_open->setEnabled(!isRunning());
+    file_recentfiles->setEnabled(!isRunning() && !file_recentfiles->actions().isEmpty());
     file_execute->setEnabled(rows);
     file_preview->setEnabled(rows);
     file_save->setEnabled(Config.Modified);
@@ -1400,8 +787,8 @@ void Tf1::main_editClick() {
     edit_copy->setEnabled(selected);
     edit_delete->setEnabled(selected);
     edit_paste->setEnabled(Config.ItemCopied);
-    edit_deleteall->setEnabled(!document_.empty() && !running_);
-    edit_start->setEnabled(selected && !edit_filename->text().isEmpty());
+    edit_deleteall->setEnabled(!document_.empty() && !isRunning());
+    edit_start->setEnabled(selected && !panel_->filenameEmpty());
 }
 
 void Tf1::PopupMenu1Popup() {
@@ -1411,7 +798,7 @@ void Tf1::PopupMenu1Popup() {
     shortcut_copy->setEnabled(selected);
     shortcut_delete->setEnabled(selected);
     shortcut_paste->setEnabled(Config.ItemCopied);
-    shortcut_start->setEnabled(selected && !edit_filename->text().isEmpty());
+    shortcut_start->setEnabled(selected && !panel_->filenameEmpty());
     shortcut_up->setEnabled(selected && row > 0);
     shortcut_down->setEnabled(selected && row + 1 < model_->rowCount());
 }
@@ -1448,7 +835,7 @@ void Tf1::settings_3Click() {
 void Tf1::settings_4Click() {
     Config.Small = !Config.Small;
     settings_4->setChecked(Config.Small);
-    Panel1->setVisible(Config.Small);
+    showToolbarAsSet();
 }
 
 EditorPlace Tf1::editorPlace() const {
@@ -1474,50 +861,38 @@ void Tf1::restoreColumnWidths() {
     }
 }
 
-void Tf1::whileRunning(const std::function<void()>& run) {
-    {
-        const FlagScope running(running_);
-        UpdateToolbar();
-        run();
-    }
-    UpdateToolbar();
+// ---- documents and runs, as the units that do them --------------------------------------
+
+void Tf1::LoadBatchFile() {
+    documents_->load();
 }
 
-// Runs share the stop flag, the progress window and the line list, so one run at a time.
-void Tf1::file_executeClick() {
-    if (running_) {
-        return;
+void Tf1::showLoadedRows() {
+    if (!CurrentFile().empty() && !ExecuteMode && !document_.empty()) {
+        selectRow(0);
+        l1->setFocus();
     }
-    whileRunning([this] {
-        const bool showProgress = Config.ShowProgress;
-        const bool showMess = Config.ShowMess;
-        Config.ShowProgress = true;
-        Config.ShowMess = true;
-        Execute(document_, std::string());
-        Config.ShowProgress = showProgress;
-        Config.ShowMess = showMess;
-    });
+    updateMenuStates();
 }
 
-// A window of its own, kept once made; showing it again reads the batch and the system afresh.
-void Tf1::file_previewClick() {
-    if (preview_ == nullptr) {
-        preview_ = new TPreviewForm(this);
-    }
-    preview_->showPreviews(PreviewBatch(document_.items(), CommandLineArgs));
-    preview_->show();
-    preview_->raise();
-    preview_->activateWindow();
+bool Tf1::isRunning() const {
+    return runs_->isRunning();
 }
 
-void Tf1::edit_startClick() {
-    const int row = selectedRow();
-    if (running_ || row < 0) {
-        return;
-    }
-    // A copy: the row may be edited or removed while a started program is waited for.
-    const TBatchItem item = document_.at(static_cast<std::size_t>(row));
-    whileRunning([&item] { StartItem(item); });
+void Tf1::mu_AddFile(const std::string& path) {
+    documents_->addRecentFile(path);
+}
+
+std::vector<std::string> Tf1::recentFiles() const {
+    return documents_->recentFiles();
+}
+
+void Tf1::showToolbarAsSet() {
+    Panel1->setVisible(Config.Small);
+}
+
+void Tf1::startDonateReminder() {
+    DonateTimer->start();
 }
 
 // ---- placement ----------------------------------------------------------------------------
@@ -1580,7 +955,7 @@ bool Tf1::f1CloseQuery() {
     if (Config.Modified) {
         switch (isok("Do you want to save changes?")) {
         case AskYes:
-            file_saveClick();
+            documents_->save();
             break;
         case AskNo:
             break;
@@ -1600,7 +975,7 @@ void Tf1::f1Close() {
         return;
     }
     Closing = true;
-    if (running_) {
+    if (isRunning()) {
         StopRequested = true;
     }
     Reg_SaveConfig(editorPlace());
@@ -1610,13 +985,6 @@ void Tf1::f1Close() {
 
 void Tf1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    f1Resize();
+    panel_->fitToWindowWidth(width());
     followFrame();
-}
-
-void Tf1::f1Resize() {
-    const int w = width();
-    edit_filename->resize(w - 267, FieldHeight);
-    edit_parameter->resize(w - 267, FieldHeight);
-    edit_workingdir->resize(w - 517, FieldHeight);
 }

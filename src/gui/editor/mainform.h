@@ -2,32 +2,29 @@
 #include "common/utilities.h"
 #include "script/batchdocument.h"
 #include "settings/registry.h"
-#include <functional>
 
 #include <QMainWindow>
 #include <QUrl>
 
-#include <array>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class BatchListView;
 class BatchModel;
 class BatchUndo;
+class DocumentCommands;
+class EditPanel;
+class ModifiedState;
 class QAction;
-class QCheckBox;
-class QComboBox;
 class QFrame;
-class QLabel;
-class QLineEdit;
 class QMenu;
-class QSpinBox;
 class QStatusBar;
-class QToolBar;
 class QTimer;
+class QToolBar;
 class QToolButton;
-class TPreviewForm;
+class RunCommands;
 
 // Where a window of this size goes when centred on the work area (only its right and bottom
 // edges count, integer division).
@@ -36,8 +33,8 @@ QPoint CenteredPlace(const TRect& workArea, QSize size);
 // bottom, so a window larger than the area may end with a negative left or top.
 QPoint BoundedPlace(const TRect& workArea, const QRect& bounds);
 
-// The main window: the batch as the list l1, the edit fields that mirror its selected row, the
-// toolbar and the menus.
+// The main window: the batch as the list "l1", the edit panel that mirrors its selected row, the
+// toolbar and the menus. Its widgets are found by their object names.
 class Tf1 final : public QMainWindow, private BatchObserver {
     Q_OBJECT
   public:
@@ -58,8 +55,6 @@ class Tf1 final : public QMainWindow, private BatchObserver {
     int selectedRow() const;
     // Selects the row and makes it the focused row; -1 clears the selection.
     void selectRow(int row);
-    // The rows and cells as the list shows them.
-    BatchListView* list() const { return l1; }
 
     // ---- operations other parts of the editor call ----
     void ClearDisplay();
@@ -74,62 +69,28 @@ class Tf1 final : public QMainWindow, private BatchObserver {
     void setFrameBounds(const QRect& frame);
     // Loads CurrentFile; on success the first row is selected and the list takes the focus.
     void LoadBatchFile();
+    // After a load: the first row selected and the list given the keyboard, when there is one.
+    void showLoadedRows();
     // True while a run started from this window is under way.
-    bool isRunning() const { return running_; }
+    bool isRunning() const;
     // Puts the path at the top of "Recent files" (at most 9, none twice).
     void mu_AddFile(const std::string& path);
     // The paths of "Recent files", top first.
     std::vector<std::string> recentFiles() const;
     // Ticks the four "Show" entries as the settings stand.
     void UpdateSettingsMenu();
+    // Shows the toolbar or hides it, as the settings stand.
+    void showToolbarAsSet();
+    // Starts the donation reminder, shown once 2000 ms later.
+    void startDonateReminder();
     // The window's place, column widths and recent files, as the settings store them.
     EditorPlace editorPlace() const;
     // Column widths stored in the settings, the current ones where none is stored.
     void restoreColumnWidths();
-    // True from the first close request on, until a question about it is cancelled.
-    bool InCloseQuery = false;
-    // Shows the donation reminder once, 2000 ms after start-up turned it on.
-    QTimer* DonateTimer = nullptr;
-
-    // ---- handlers ----
-    void file_newClick();
-    void file_openClick();
-    void f1FileHistorySelect(const std::string& path);
-    void main_fileClick();
-    void main_editClick();
-    void PopupMenu1Popup();
-    void settings_1Click();
-    void settings_2Click();
-    void settings_3Click();
-    void settings_4Click();
-    void file_saveClick();
-    void file_registerClick();
-    void file_savedesktopClick();
-    void file_savestartupClick();
     // Opens a help page ("" for the contents) in the browser; nothing when it is not there.
     void openHelpPage(const std::string& topic);
-    void file_saveasClick();
-    void file_executeClick();
-    // Shows what each enabled item would do now, in the preview window.
-    void file_previewClick();
-    void edit_addClick();
-    // Take back the last change of the batch, or make it again.
-    void edit_undoClick();
-    void edit_redoClick();
-    // Cut (removes the row) and Copy share the handler; `removes` tells them apart.
-    void edit_cutClick(bool removes);
-    void edit_pasteClick();
-    void edit_deleteClick();
-    void edit_deleteallClick();
-    void edit_startClick();
-    void shortcut_upClick();
-    void shortcut_downClick();
-    void combo_commandChange();
-    void edit_filenameButtonClick();
-    void edit_parameterButtonClick();
-    void edit_workingdirButtonClick();
-    // Files and addresses dropped onto the window from another program.
-    void drop1Drop(const QList<QUrl>& urls);
+    // True from the first close request on, until a question about it is cancelled.
+    bool InCloseQuery = false;
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -149,77 +110,67 @@ class Tf1 final : public QMainWindow, private BatchObserver {
     std::function<void()> unframedPlacement_;
 
     void createActions();
+    void connectActions();
     void createMenus();
     void createToolbar();
-    void createEditPanel();
     void createList();
-    void connectFields();
     QAction* action(const char* name, const QString& text, const QKeySequence& shortcut = {});
     QToolButton* toolButton(const char* name, const QString& text, const QIcon& icon);
-    QLineEdit* browseField(const char* name);
 
-    // The question before changes are dropped; false when the user cancels.
-    bool askToSave();
-    // Where the file dialogs start: the current script's folder, else the program's.
-    QString scriptFolder() const;
+    // ---- handlers ----
+    void main_fileClick();
+    void main_editClick();
+    void PopupMenu1Popup();
+    void settings_1Click();
+    void settings_2Click();
+    void settings_3Click();
+    void settings_4Click();
+    void file_registerClick();
+    void edit_addClick();
+    // Take back the last change of the batch, or make it again.
+    void edit_undoClick();
+    void edit_redoClick();
+    // Cut (removes the row) and Copy share the handler; `removes` tells them apart.
+    void edit_cutClick(bool removes);
+    void edit_pasteClick();
+    void edit_deleteClick();
+    void edit_deleteallClick();
+    void shortcut_upClick();
+    void shortcut_downClick();
+    // Files and addresses dropped onto the window from another program.
+    void drop1Drop(const QList<QUrl>& urls);
+
     // Menu entries follow the state at once, so a shortcut acts exactly when its entry would
     // be enabled in the opened menu.
     void updateMenuStates();
     bool f1CloseQuery();
-    void saveIntoFolder(const std::string& folder);
-    // Runs `run` with New, Open, the recent files and Delete all switched off until it returns.
-    void whileRunning(const std::function<void()>& run);
     void f1Close();
 
-    void l1Changing(int row);
-    void l1Change(int row);
-    void fillFieldsFromRow(int row);
+    // A tick set from the list: without a selected row it leaves the modified state alone.
+    void tickRow(int row, bool ticked);
     void onSelectionChanged();
     bool l1DragOver(const QPoint& pos) const;
     void l1DragDrop(const QPoint& pos);
-    void f1Resize();
-
-    // A field edit written into the selected row (nothing while filling or without a row).
-    // Typing into a text field is one step of the history until another field or row is chosen.
-    enum class Entry { Chosen, Typed };
-    void writeField(BatchField field, const QString& text, Entry entry = Entry::Chosen);
-    bool joinedPastedLines(QLineEdit* field);
-    void edit_filenameChange();
-    void edit_workingdirChange();
-    void edit_parameterChange();
-    void combo_prioChange();
-    void combo_runmodeChange();
-    void spin_delayChange();
-    void checkbox_waitClick();
-    void markModified(bool modified);
-    // After an undo or redo: the row it concerns selected and shown in the fields, modified
-    // exactly when the rows differ from those last loaded or saved.
+    // After a step that removed a row: the list's focused row selected, modified exactly while
+    // rows remain.
+    void afterRowRemoved();
+    // After an undo or redo: the row it concerns selected and shown in the fields.
     void showHistoryStep(std::optional<int> row);
     // Whether Ctrl+Z (or a redo key) in this field goes to the batch's history rather than to the
     // field's own.
     bool historyTakesKey(QObject* field, bool redo) const;
-    // Run mode of the drop-down list as the Max and Min cells; false for no entry.
-    static bool runModeCells(int index, std::string& max, std::string& min);
 
-    void batchAboutToChange(const BatchChange& change) override;
     void batchChanged(const BatchChange& change) override;
 
     BatchDocument document_;
     BatchModel* model_ = nullptr;
     BatchUndo* undo_ = nullptr;
+    ModifiedState* modified_ = nullptr;
+    DocumentCommands* documents_ = nullptr;
+    RunCommands* runs_ = nullptr;
     TBatchItem ItemClipboard;
-    bool TickedBeforeChange = false;
-    bool running_ = false;
-    TPreviewForm* preview_ = nullptr;
 
-  public:
-    // ---- widgets and actions, named as the program's parts call them ----
-    QMenuBar* MainMenu1 = nullptr;
-    QMenu* main_file = nullptr;
-    QMenu* main_edit = nullptr;
-    QMenu* main_settings = nullptr;
-    QMenu* main_help = nullptr;
-    QMenu* settings_show = nullptr;
+    // ---- widgets and actions; each carries its name as its object name ----
     QMenu* file_recentfiles = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction *file_new = nullptr, *file_open = nullptr, *file_save = nullptr, *file_saveas = nullptr,
@@ -241,18 +192,11 @@ class Tf1 final : public QMainWindow, private BatchObserver {
             *button_copy = nullptr, *button_paste = nullptr;
 
     QFrame* Panel1 = nullptr;
-    QWidget* Dock971 = nullptr;
     QToolBar* Toolbar = nullptr;
-    QFrame* Panel2 = nullptr;
-    QComboBox* combo_command = nullptr;
-    QComboBox* combo_prio = nullptr;
-    QComboBox* combo_runmode = nullptr;
-    QLineEdit* edit_filename = nullptr;
-    QLineEdit* edit_parameter = nullptr;
-    QLineEdit* edit_workingdir = nullptr;
-    QSpinBox* spin_delay = nullptr;
-    QCheckBox* checkbox_wait = nullptr;
+    EditPanel* panel_ = nullptr;
     QFrame* Bevel5 = nullptr;
     BatchListView* l1 = nullptr;
     QStatusBar* s1 = nullptr;
+    // Shows the donation reminder once, 2000 ms after start-up turned it on.
+    QTimer* DonateTimer = nullptr;
 };
