@@ -151,7 +151,7 @@ TEST(ProgramDialog, ListsWhatThisUserMayRun) {
     writeFile(dir / "notes.txt", "x");
     ::chmod((dir / "notes.txt").c_str(), 0644);
     QStringList listed;
-    WhenModalShown([&listed](QWidget* modal) {
+    WhenModalShown([&listed, &dir](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
         auto* view = dialog->findChild<QListView*>("listView");
@@ -165,14 +165,18 @@ TEST(ProgramDialog, ListsWhatThisUserMayRun) {
             return shown;
         };
         EXPECT_TRUE(QTest::qWaitFor([&] { return names().size() >= 2; }, 5000));
-        QTest::qWait(200); // the folder is read in the background; let it finish
+        // The folder is read in the background. A program added now shows only after the
+        // reading before it, so once it shows, every name the folder had has been judged.
+        writeFile(dir / "zz-added", "#!/bin/sh\n");
+        ::chmod((dir / "zz-added").c_str(), 0755);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return names().contains("zz-added"); }, 10000));
         listed = names();
         dialog->reject();
     });
     const QString chosen = FileDialogs::openFileName(nullptr, QString::fromStdString(dir.path()),
                                                      FileDialogs::ProgramFilter);
     EXPECT_TRUE(chosen.isEmpty());
-    EXPECT_EQ(listed, (QStringList{"sub", "tool"}));
+    EXPECT_EQ(listed, (QStringList{"sub", "tool", "zz-added"}));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "common/data.h"
 #include "gui/editor/mainform.h"
+#include "gui/editor/weblinks.h"
 #include "gui/filedialogs.h"
 #include "gui/qtwindowsystem.h"
 #include "support/launchsupport.h"
@@ -17,7 +18,8 @@
 
 #include <filesystem>
 #include <memory>
-#include <thread>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -170,10 +172,19 @@ INSTANTIATE_TEST_SUITE_P(Table, HelpCommands,
                                            HelpCase{"help_visit", nullptr}),
                          [](const auto& param) { return std::string(param.param.action); });
 
+// The pages the window handed to the browser, in order, while a test listens in its place.
+std::vector<std::string> HandedToTheBrowser;
+
 TEST_F(DesktopCommands, AMissingHelpPageOpensNothing) {
     installBrowser();
+    HandedToTheBrowser.clear();
+    OpenWebPageHook = [](const char* address) { HandedToTheBrowser.emplace_back(address); };
+    // A command hands its page over before it returns, or never: the home page, handed over
+    // after it, shows that the missing page's command is past that point.
     trigger("help_status");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    trigger("help_visit");
+    OpenWebPageHook = nullptr;
+    EXPECT_EQ(HandedToTheBrowser, (std::vector<std::string>{"https://tasklane.example.org/"}));
     EXPECT_FALSE(fs::exists(dir / "probe.out"));
 }
 

@@ -459,6 +459,17 @@ class EditorOnX : public ::testing::Test {
         return waitForMenus(editor_->pid(), menus);
     }
 
+    // A sign that the editor has handled every key and answer sent before: its File menu opens
+    // from the keyboard and goes again. Whatever an earlier event would have done (ended the
+    // program, closed the window, opened a dialog) has been done by then.
+    void expectStillServing(const std::string& after) {
+        ASSERT_TRUE(activate(editorWindow_)) << "the editor window went after " << after;
+        ASSERT_TRUE(pressKeys("alt") && pressKeys("Down"));
+        EXPECT_TRUE(waitForMenus(editor_->pid(), 1)) << "no menu opened after " << after;
+        ASSERT_TRUE(pressKeys("Escape Escape"));
+        EXPECT_TRUE(waitForMenus(editor_->pid(), 0)) << "the menu stayed after " << after;
+    }
+
     // Whatever the editor wrote to its output and error; only once it has ended.
     std::string editorOutput() {
         if (editor_ == nullptr || editor_->running()) {
@@ -794,7 +805,7 @@ TEST_F(EditorE2eLife, CancelKeepsTheWindowAndNoClosesWithoutSaving) {
     for (const std::string keys : {"Escape", "alt+c"}) {
         ASSERT_NO_FATAL_FAILURE(closeWindow());
         ASSERT_NO_FATAL_FAILURE(answerQuestion(keys, "question-" + keys));
-        std::this_thread::sleep_for(1s);
+        ASSERT_NO_FATAL_FAILURE(expectStillServing("Cancel (" + keys + ")"));
         EXPECT_TRUE(editor_->running()) << "the program ended after Cancel (" << keys << ")";
         ASSERT_TRUE(isViewable(editorWindow_)) << "the window went after Cancel (" << keys << ")";
         EXPECT_EQ(titleOf(editorWindow_), "Tasklane - " + script);
@@ -852,7 +863,14 @@ TEST_F(EditorE2eLife, OpenDuringARunLeavesTheRunningScriptAlone) {
     ASSERT_TRUE(activate(editorWindow_));
     ASSERT_TRUE(pressKeys("ctrl+o"));
     screenshot("ctrl-o-during-the-run");
-    std::this_thread::sleep_for(1s);
+    // The key is handled while the run waits in its delay: by the end of the run, or once a
+    // dialog it opened shows.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto dialogs = visibleWindows(editor_->pid(), "^Open$");
+            return std::filesystem::exists(temp_ / "A2") || (dialogs && !dialogs->empty());
+        },
+        15s));
     EXPECT_TRUE(noWindow(editor_->pid(), "^Open$")) << "the open dialog came during the run";
     // A dialog that did come gets the other script's name, as the user in the report typed it.
     if (const auto dialogs = visibleWindows(editor_->pid(), "^Open$");
@@ -863,17 +881,18 @@ TEST_F(EditorE2eLife, OpenDuringARunLeavesTheRunningScriptAlone) {
     }
     ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(temp_ / "A2"); }, 15s))
         << "the run did not make its own second folder";
-    std::this_thread::sleep_for(500ms);
-    EXPECT_TRUE(std::filesystem::exists(temp_ / "data/keep.txt"));
-    EXPECT_FALSE(std::filesystem::exists(temp_ / "B1"));
-    EXPECT_FALSE(std::filesystem::exists(temp_ / "B3"));
-    EXPECT_EQ(titleOf(editorWindow_), "Tasklane - " + running);
 
+    // Ctrl+O opens its dialog only once the run has returned: whatever the run would have done
+    // after its own rows has been done by then.
     ASSERT_TRUE(activate(editorWindow_));
     ASSERT_TRUE(pressKeys("ctrl+o"));
     const std::string dialog = waitForWindow(editor_->pid(), "^Open$");
     ASSERT_FALSE(dialog.empty()) << "Ctrl+O opened no dialog after the run";
     screenshot("ctrl-o-after-the-run");
+    EXPECT_TRUE(std::filesystem::exists(temp_ / "data/keep.txt"));
+    EXPECT_FALSE(std::filesystem::exists(temp_ / "B1"));
+    EXPECT_FALSE(std::filesystem::exists(temp_ / "B3"));
+    EXPECT_EQ(titleOf(editorWindow_), "Tasklane - " + running);
     ASSERT_TRUE(activate(dialog));
     ASSERT_TRUE(pressKeys("Escape"));
     ASSERT_TRUE(waitUntil([&] { return !isViewable(dialog); }));
@@ -978,7 +997,7 @@ TEST_F(EditorE2eLife, MenusContextMenuAndAboutWindow) {
         ASSERT_TRUE(pressKeys(closeKey));
         EXPECT_TRUE(waitUntil([&] { return !isViewable(about); }))
             << "the About window stayed after " << closeKey;
-        std::this_thread::sleep_for(300ms);
+        ASSERT_NO_FATAL_FAILURE(expectStillServing(closeKey + " on About"));
         EXPECT_TRUE(editor_->running());
         ASSERT_TRUE(isViewable(editorWindow_)) << closeKey << " on About closed the editor";
         screenshot("about-closed-" + closeKey);
@@ -1248,7 +1267,7 @@ TEST_P(EditorE2eRun, ClosingAWindowDuringACopyStopsItAndRunsNothingAfter) {
                 return before == now;
             },
             30s));
-        std::this_thread::sleep_for(500ms);
+        ASSERT_NO_FATAL_FAILURE(expectStillServing("closing the progress window"));
         screenshot("stopped");
         ASSERT_TRUE(editor_->running()) << editorOutput();
         EXPECT_TRUE(isViewable(editorWindow_)) << "the editor went with the progress window";

@@ -262,8 +262,12 @@ TEST_P(StopFromTheWindow, StopsTheCopyAndRunsNothingAfter) {
     const std::string after = shots + "/stop-" + GetParam().name + "-during2.png";
     const std::string grab = "import -display " + x.display() + " -window " + window->id + " ";
     output(grab + before);
-    std::this_thread::sleep_for(150ms);
-    output(grab + after);
+    // Lines of copied files keep coming while the copy runs: a later picture differs.
+    const auto looked = std::chrono::steady_clock::now();
+    do {
+        output(grab + after);
+    } while (differingPixels(before, after) == 0 && child->running() &&
+             std::chrono::steady_clock::now() - looked < 20s);
     ASSERT_TRUE(child->running()) << "the copy ended before the test could act";
 
     std::string action = GetParam().xdotool;
