@@ -563,11 +563,7 @@ void Tf1::edit_cutClick(bool removes) {
     }
     ItemClipboard = document_.at(static_cast<std::size_t>(row));
     if (removes) {
-        {
-            const auto step = undo_->step("Cut");
-            document_.remove(static_cast<std::size_t>(row));
-        }
-        afterRowRemoved();
+        removeRow(row, "Cut");
     }
     Config.ItemCopied = true;
     UpdateToolbar();
@@ -590,15 +586,15 @@ void Tf1::edit_deleteClick() {
     if (row < 0) {
         return;
     }
-    {
-        const auto step = undo_->step("Delete");
-        document_.remove(static_cast<std::size_t>(row));
-    }
-    afterRowRemoved();
+    removeRow(row, "Delete");
 }
 
-void Tf1::afterRowRemoved() {
-    selectRow(l1->currentIndex().row());
+void Tf1::removeRow(int row, const QString& stepName) {
+    {
+        const auto step = undo_->step(stepName);
+        document_.remove(static_cast<std::size_t>(row));
+        selectRow(l1->currentIndex().row());
+    }
     // Deleting the last row leaves a batch that counts as unmodified.
     modified_->setByRule(!document_.empty());
 }

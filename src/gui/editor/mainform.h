@@ -151,9 +151,9 @@ class Tf1 final : public QMainWindow, private BatchObserver {
     void onSelectionChanged();
     bool l1DragOver(const QPoint& pos) const;
     void l1DragDrop(const QPoint& pos);
-    // After a step that removed a row: the list's focused row selected, modified exactly while
-    // rows remain.
-    void afterRowRemoved();
+    // Removes the row as one step; the list's focused row is selected afterwards, and the batch
+    // counts as modified exactly while rows remain.
+    void removeRow(int row, const QString& stepName);
     // After an undo or redo: the row it concerns selected and shown in the fields.
     void showHistoryStep(std::optional<int> row);
     // Whether Ctrl+Z (or a redo key) in this field goes to the batch's history rather than to the
