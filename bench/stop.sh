@@ -12,7 +12,8 @@
 #   /proc/<pid>/syscall (see bench/stopwindow.py); a run whose item ended before the click is
 #   left out of the median.
 # Usage: bench/stop.sh   (BUILD_DIR=build RUNS=5 WORK_DIR=<folder on the disk to measure>
-#                         WINDOW=0 to leave out the window)
+#                         WINDOW=0 or HEADLESS=0 to leave out a column; each figure goes to
+#                         standard error as it comes)
 source "$(dirname "$0")/common.sh"
 [[ -x $tasklane ]] || { echo "no program at $tasklane (set BUILD_DIR)" >&2; exit 1; }
 work=$(mktemp -d "${WORK_DIR:-${TMPDIR:-/tmp}}/tasklane-stop-bench.XXXXXX")
@@ -28,7 +29,9 @@ script() {
   printf 'Tasklane 3.0\r\n%s\r\n\r\n%s\r\n0\r\n\r\n\r\n\r\nNormal\r\n' "$2" "$3" >"$1"
 }
 
+# The loop counters are local: median_of counts its runs in "i".
 prepare_copy() {
+  local i
   rm -rf "$work/src" "$work/dst"
   mkdir -p "$work/src" "$work/dst"
   head -c 204800 /dev/urandom >"$work/one"
@@ -40,6 +43,7 @@ prepare_big() {
   [[ -f $work/big.src ]] || dd if=/dev/zero of="$work/big.src" bs=1M count=2048 status=none
 }
 prepare_tree() {
+  local d i
   rm -rf "$work/tree"
   for ((d = 0; d < 100; d++)); do
     mkdir -p "$work/tree/d$d"
@@ -47,6 +51,7 @@ prepare_tree() {
   done
 }
 prepare_masked() {
+  local i
   rm -rf "$work/del"
   mkdir -p "$work/del"
   (cd "$work/del" && for ((i = 0; i < 10000; i++)); do : >"f$i.dat"; done)
@@ -90,6 +95,7 @@ median_of() {
     $prepare
     sync
     value=$($measure "$@")
+    echo "  $measure $prepare: ${value:-failed}" >&2
     if [[ $value == - ]]; then
       left=$((left + 1))
     else
@@ -144,19 +150,21 @@ masked_done="[[ -z \$(ls -U '$work/del') ]]"
 
 # The 2 GiB copy is written to an unnamed file until complete: the stop comes a moment after the
 # run began.
-headless_column=() window_column=()
-headless_column+=("$(median_of prepare_copy latency "$work/dst" 300 "$work/copy.tln")")
-headless_column+=("$(median_of prepare_big latency "$work/nothing" -1 "$work/big.tln")")
-headless_column+=("$(median_of prepare_tree latency "$work/tree" -99 "$work/tree.tln")")
-headless_column+=("$(median_of prepare_masked latency "$work/del" -9000 "$work/masked.tln")")
+headless_column=(- - - -) window_column=(- - - -)
+if [[ ${HEADLESS:-1} != 0 ]]; then
+  headless_column=()
+  headless_column+=("$(median_of prepare_copy latency "$work/dst" 300 "$work/copy.tln")")
+  headless_column+=("$(median_of prepare_big latency "$work/nothing" -1 "$work/big.tln")")
+  headless_column+=("$(median_of prepare_tree latency "$work/tree" -99 "$work/tree.tln")")
+  headless_column+=("$(median_of prepare_masked latency "$work/del" -9000 "$work/masked.tln")")
+fi
 if [[ ${WINDOW:-1} != 0 ]]; then
   start_desktop
+  window_column=()
   window_column+=("$(median_of prepare_copy in_window "$work/dst" 300 "$work/copy.tln" "$copy_done")")
   window_column+=("$(median_of prepare_big in_window "$work/nothing" -1 "$work/big.tln" "$big_done")")
   window_column+=("$(median_of prepare_tree in_window "$work/tree" -99 "$work/tree.tln" "$tree_done")")
   window_column+=("$(median_of prepare_masked in_window "$work/del" -9000 "$work/masked.tln" "$masked_done")")
-else
-  window_column=(- - - -)
 fi
 
 labels=("(a) masked copy, 3,000 x 200 KB" "(b) one 2 GiB file" "(c) DelTree, 10,000 files"
