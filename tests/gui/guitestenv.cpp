@@ -1,4 +1,4 @@
-// Runs the window suites on Qt's offscreen platform: real widgets, no display needed.
+// What the window suites share: the program's windows, made once, and the steps a user takes.
 #include "gui/guitestenv.h"
 
 #include "common/data.h"
@@ -67,8 +67,8 @@ void dropUrls(QWidget* target, const QList<QUrl>& urls) {
     ASSERT_TRUE(drop.isAccepted());
 }
 
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+int RunWindowSuites(int argc, char** argv, const char* platform) {
+    ::setenv("QT_QPA_PLATFORM", platform, 1);
     ::testing::InitGoogleTest(&argc, argv);
     const auto system = std::make_unique<QtWindowSystem>(argc, argv);
     windows = system.get();

@@ -174,17 +174,24 @@ QMargins windowFrame(const QWidget& window) {
             outer.bottom() - inner.bottom()};
 }
 
-// The delay field grows to show its largest value whole; "ms" moves right with it, and the Wait
-// check box where "ms" would reach it, as far as the room before "Working dir" allows.
-void widenDelayField(QSpinBox* spin, QLabel* ms, QCheckBox* wait) {
+// The delay field grows to show its largest value whole, as the style measures it in the field's
+// font (frame, buttons and text); "ms" and the Wait check box move right with it, and where the
+// check box, down to its caption's width, would then reach "Working dir", that label and its
+// field move right too (the field keeps its right edge, see f1Resize).
+void widenDelayField(QSpinBox* spin, QLabel* ms, QCheckBox* wait, QLabel* workingDirLabel,
+                     QWidget* workingDir) {
     const int waitEnd = wait->x() + CheckBoxRoom;
-    const int latestWait = waitEnd - wait->sizeHint().width();
-    const int most = latestWait - LabelGap - (ms->x() + ms->width());
-    const int grow = std::clamp(spin->sizeHint().width() - spin->width(), 0, std::max(most, 0));
+    const int grow = std::max(spin->sizeHint().width() - spin->width(), 0);
     spin->resize(spin->width() + grow, spin->height());
     ms->move(ms->x() + grow, ms->y());
+    // The check box gives up room it does not need for its caption first.
     const int waitX = std::max(wait->x(), ms->x() + ms->width() + LabelGap);
-    wait->setGeometry(waitX, wait->y(), std::min(wait->width(), waitEnd - waitX), wait->height());
+    const int waitWidth =
+        std::max(wait->sizeHint().width(), std::min(wait->width(), waitEnd - waitX));
+    wait->setGeometry(waitX, wait->y(), waitWidth, wait->height());
+    const int shift = std::max(waitX + waitWidth - waitEnd, 0);
+    workingDirLabel->move(workingDirLabel->x() + shift, workingDirLabel->y());
+    workingDir->move(workingDir->x() + shift, workingDir->y());
 }
 
 } // namespace
@@ -545,6 +552,7 @@ void Tf1::createEditPanel() {
     checkbox_wait->setGeometry(
         331, 71, std::clamp(checkbox_wait->sizeHint().width(), 89, CheckBoxRoom), CheckBoxHeight);
     QLabel* msLabel = nullptr;
+    QLabel* workingDirLabel = nullptr;
     for (const PanelLabel& text : PanelLabels) {
         auto* label = new QLabel(QString::fromLatin1(text.text), Panel2);
         label->setFont(fieldFont);
@@ -552,6 +560,8 @@ void Tf1::createEditPanel() {
         label->adjustSize();
         if (text.fieldX == 331) {
             msLabel = label;
+        } else if (text.fieldX == 490) {
+            workingDirLabel = label;
         }
     }
 
@@ -596,7 +606,7 @@ void Tf1::createEditPanel() {
         // Files may be dropped anywhere on the window, the text fields included, and become rows.
         field->setAcceptDrops(false);
     }
-    widenDelayField(spin_delay, msLabel, checkbox_wait);
+    widenDelayField(spin_delay, msLabel, checkbox_wait, workingDirLabel, edit_workingdir);
     // The main menu's shortcuts win over the text fields' own keys (Ctrl+A adds an item).
     for (QWidget* field :
          {static_cast<QWidget*>(edit_filename), static_cast<QWidget*>(edit_parameter),
@@ -1615,5 +1625,6 @@ void Tf1::f1Resize() {
     const int w = width();
     edit_filename->resize(w - 267, FieldHeight);
     edit_parameter->resize(w - 267, FieldHeight);
-    edit_workingdir->resize(w - 517, FieldHeight);
+    // Its right edge is the other fields' one; the delay field may have moved its left edge.
+    edit_workingdir->resize(w - 27 - edit_workingdir->x(), FieldHeight);
 }
