@@ -29,13 +29,15 @@ script() {
   printf 'Tasklane 3.0\r\n%s\r\n\r\n%s\r\n0\r\n\r\n\r\n\r\nNormal\r\n' "$2" "$3" >"$1"
 }
 
-# The loop counters are local: median_of counts its runs in "i".
+# Loop counters are local: median_of counts its runs in "i".
 prepare_copy() {
-  local i
   rm -rf "$work/src" "$work/dst"
-  mkdir -p "$work/src" "$work/dst"
-  head -c 204800 /dev/urandom >"$work/one"
-  for ((i = 0; i < 3000; i++)); do cp "$work/one" "$work/src/f$i"; done
+  mkdir -p "$work/dst"
+  if [[ ! -d $work/src.orig ]]; then
+    mkdir "$work/src.orig"
+    head -c $((3000 * 204800)) /dev/urandom | (cd "$work/src.orig" && split -b 204800 -a 4 -d - f)
+  fi
+  cp -r "$work/src.orig" "$work/src"
 }
 prepare_big() {
   rm -rf "$work/dst" "$work/big"
