@@ -1,6 +1,7 @@
 #include "gui/editor/editorstartup.h"
 
 #include "common/data.h"
+#include "common/messagesink.h"
 #include "common/utilities.h"
 #include "gui/editor/mainform.h"
 #include "gui/editor/splashform.h"
