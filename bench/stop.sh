@@ -7,7 +7,8 @@
 # - Headless: Ctrl+C (SIGINT) to `tasklane -execute`; the run has returned when the program has
 #   ended (execute mode ends as the run returns).
 # - In the window: the editor on Xvfb with openbox, the script opened with -edit, the run started
-#   with Ctrl+E, the progress window's stop button clicked at its place with xdotool. The run has
+#   with Ctrl+E (xdotool), the progress window's stop button clicked at its place through
+#   xdotool's library, timed from the moment the button is let go. The run has
 #   returned when the editor's main thread waits in its event loop again, seen in
 #   /proc/<pid>/syscall (see bench/stopwindow.py); a run whose item ended before the click is
 #   left out of the median.

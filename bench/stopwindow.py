@@ -8,8 +8,9 @@ button at its place and prints the milliseconds from the click until the run has
 The run has returned when the editor's main thread waits in its event loop again: blocked in
 poll() with a timeout other than 0, as /proc/<pid>/syscall shows. During a run that thread never
 waits like that: it pumps window events with polls that return at once (timeout 0), and Copy,
-Delete and DelTree have no other waits. The time of the click is taken when xdotool is asked to
-click, so the figure includes xdotool's own start (a few ms).
+Delete and DelTree have no other waits. The click is made in this process through xdotool's
+library (libxdo), and its time is taken as soon as the button has been let go, which is what the
+stop button answers: the start of an xdotool program (30-80 ms on a busy machine) would blur it.
 
 Prints "-" when the item ended before the click could come (the measurement is left out).
 Usage: stopwindow.py <program> <script> <watch> <threshold> <finished-check>
@@ -17,6 +18,7 @@ Usage: stopwindow.py <program> <script> <watch> <threshold> <finished-check>
                     wait a moment after the progress window appeared)
   finished-check:   a shell test that is true when the item ran to its end
 """
+import ctypes
 import os
 import signal
 import subprocess
@@ -29,6 +31,23 @@ POLL_SYSCALL = {7, 271}  # poll, ppoll (x86-64)
 def xdotool(*args):
     result = subprocess.run(["xdotool", *args], capture_output=True, text=True)
     return result.stdout.split() if result.returncode == 0 else []
+
+
+class Pointer:
+    """Clicks through libxdo, in this process: the time a click ends is known to the moment."""
+
+    def __init__(self):
+        self._lib = ctypes.CDLL("libxdo.so.3")
+        self._lib.xdo_new.restype = ctypes.c_void_p
+        self._lib.xdo_new.argtypes = [ctypes.c_char_p]
+        self._lib.xdo_click_window.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+        self._xdo = self._lib.xdo_new(None)  # the display of DISPLAY
+        if not self._xdo:
+            raise RuntimeError("no X display for libxdo")
+
+    def click(self):
+        """Presses and lets go of the left button where the pointer is."""
+        self._lib.xdo_click_window(self._xdo, 0, 1)  # 0: the window under the pointer
 
 
 def wait_for_window(pid, name, other=None, limit=20.0):
@@ -89,9 +108,10 @@ def main():
             limit = int(threshold)
             while (count(watch) < limit) if limit >= 0 else (count(watch) > -limit):
                 time.sleep(0.002)
+        pointer = Pointer()
         xdotool("mousemove", "--window", progress, "504", "22")
+        pointer.click()
         start = time.monotonic()
-        xdotool("click", "1")
         while not idle_in_event_loop(editor.pid):
             time.sleep(0.0005)
         elapsed = (time.monotonic() - start) * 1000
