@@ -8,6 +8,7 @@ tasklane_test(tasklane_core_tests SOURCES
   unit/test_helplinks.cpp
   unit/test_shell.cpp
   unit/test_externaltools.cpp
+  unit/test_consolemessages.cpp
 )
 target_compile_definitions(tasklane_core_tests PRIVATE TASKLANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 

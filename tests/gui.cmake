@@ -3,6 +3,7 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 
 tasklane_test(tasklane_gui_tests SOURCES
   gui/guitestmain.cpp
+  gui/guitestenv.cpp
   gui/test_browsebuttons.cpp
   gui/test_desktopcommands.cpp
   gui/test_documentlife.cpp
@@ -23,6 +24,17 @@ target_compile_definitions(tasklane_gui_tests PRIVATE
   TASKLANE_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 
 find_package(X11 REQUIRED)
+# Windows whose looks depend on real fonts and a window manager, in-process on Xvfb with openbox.
+tasklane_test(tasklane_gui_wm_tests SOURCES
+  gui/guitestwmmain.cpp
+  gui/guitestenv.cpp
+  gui/test_panel_wm.cpp
+  process/xserver.cpp
+  LIBS tasklane_gui Qt6::Test X11::X11
+)
+target_compile_definitions(tasklane_gui_wm_tests PRIVATE
+  TASKLANE_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+
 tasklane_test(tasklane_gui_e2e_tests SOURCES gui/test_executedisplay.cpp process/xserver.cpp LIBS X11::X11)
 target_compile_definitions(tasklane_gui_e2e_tests PRIVATE
   TASKLANE_WINDOWS_MODULE="$<TARGET_FILE:tasklane-windows>"

@@ -109,6 +109,8 @@ void TProgressForm::FormCreate() {
     Memo1->setObjectName("Memo1");
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->setReadOnly(true);
+    // A log keeps no history of its own lines: every line added would stay in it till the end.
+    Memo1->setUndoRedoEnabled(false);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
 
     // Background and memo drag the window.
@@ -197,6 +199,8 @@ void TProgressForm::appendLines(const std::string& text) {
     }
     QTextCursor cursor(Memo1->document());
     cursor.movePosition(QTextCursor::End);
+    // One edit, laid out once: a Delete's list may hold thousands of names.
+    cursor.beginEditBlock();
     for (const auto& line : lines) {
         // The first line takes over the empty block that an empty memo has.
         if (lineCount_ > 0) {
@@ -205,6 +209,7 @@ void TProgressForm::appendLines(const std::string& text) {
         cursor.insertText(QString::fromStdString(line));
         ++lineCount_;
     }
+    cursor.endEditBlock();
     // Keep the newest line in sight.
     Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
 }

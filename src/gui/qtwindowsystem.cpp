@@ -31,7 +31,7 @@ QtWindowSystem::~QtWindowSystem() {
     delete OkForm;
 }
 
-bool QtWindowSystem::runEditor(const std::string& scriptPath) {
-    RunEditor(scriptPath);
+bool QtWindowSystem::runEditor(const std::string& scriptPath, const std::string& notice) {
+    RunEditor(scriptPath, notice);
     return true;
 }

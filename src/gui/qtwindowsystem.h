@@ -18,7 +18,7 @@ class QtWindowSystem final : public WindowSystem {
     MessageSink& messages() override { return messages_; }
     ProgressSink& progress() override { return progress_; }
     EventPump& pump() override { return pump_; }
-    bool runEditor(const std::string& scriptPath) override;
+    bool runEditor(const std::string& scriptPath, const std::string& notice) override;
 
     QtProgress& progressWindow() { return progress_; }
 

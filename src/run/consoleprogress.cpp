@@ -1,7 +1,6 @@
 #include "run/consoleprogress.h"
 
 #include "common/terminaltext.h"
-#include "common/textlines.h"
 #include "platform/console.h"
 
 #include <algorithm>
@@ -44,37 +43,40 @@ void ConsoleProgress::addStatusLine(const std::string& text) {
     platform::flushStdout();
 }
 
-// The copy engine's line per file: held back with the ones before it, as a tree copy writes
-// thousands of them.
-void ConsoleProgress::addMemoLine(const std::string& text) {
+void ConsoleProgress::addStatusLines(const std::vector<std::string>& lines) {
     clearGauge();
     lines_.clear();
-    if (linesOnTerminal_) {
-        writeEscapedLines(text);
+    for (const std::string& line : lines) {
+        appendLine(line);
+    }
+    platform::writeStdoutLines(lines_);
+    drawGauge();
+    platform::flushStdout();
+}
+
+// The copy engine's line per file: held back with the ones before it, as a tree copy writes
+// thousands of them. An empty text writes no line.
+void ConsoleProgress::addMemoLine(const std::string& text) {
+    if (text.empty()) {
         return;
     }
-    LineCursor cursor(text);
-    std::string_view line;
-    while (cursor.next(line)) {
-        lines_ += line;
-        lines_ += '\n';
-    }
+    clearGauge();
+    lines_.clear();
+    appendLine(text);
     platform::writeStdoutLines(lines_);
     drawGauge();
 }
 
-// On a terminal a name's control characters are shown escaped rather than acted on (a title
-// change, a fake line); only the CR LF that joins a run's lines ends a line there. A file or
+// One line for one text, whatever it holds. On a terminal a name's control characters are shown
+// escaped rather than acted on (a title change, a fake line, a line end inside a name); a file or
 // pipe gets the bytes as they are.
-void ConsoleProgress::writeEscapedLines(std::string_view text) {
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = std::min(text.find("\r\n", start), text.size());
-        lines_ += EscapeControls(text.substr(start, end - start));
-        lines_ += '\n';
-        start = end + 2;
+void ConsoleProgress::appendLine(std::string_view text) {
+    if (linesOnTerminal_) {
+        lines_ += EscapeControls(text);
+    } else {
+        lines_ += text;
     }
-    platform::writeStdoutLines(lines_);
-    drawGauge();
+    lines_ += '\n';
 }
 
 void ConsoleProgress::itemFinished() {

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The progress of a run without a display: status lines on standard output, and a one-line
 // gauge on standard error when that is a terminal.
@@ -22,12 +23,13 @@ class ConsoleProgress final : public ProgressSink {
     void setGaugePosition(int position) override;
     int gaugePosition() const override { return position_; }
     void addStatusLine(const std::string& text) override;
+    void addStatusLines(const std::vector<std::string>& lines) override;
     void addMemoLine(const std::string& text) override;
     void itemFinished() override;
     void reportRunError(const std::string& text) override;
 
   private:
-    void writeEscapedLines(std::string_view text);
+    void appendLine(std::string_view text);
     void drawGauge();
     void clearGauge();
 

@@ -5,8 +5,22 @@
 
 ProgressSink* ProgressForm = nullptr;
 
+namespace {
+
+bool statusWanted() {
+    return ProgressForm != nullptr && ProgressForm->exists() && Config.ShowMess;
+}
+
+} // namespace
+
 void AddStatus(const std::string& text) {
-    if (ProgressForm != nullptr && ProgressForm->exists() && Config.ShowMess) {
+    if (statusWanted()) {
         ProgressForm->addStatusLine(text);
+    }
+}
+
+void AddStatusLines(const std::vector<std::string>& lines) {
+    if (statusWanted()) {
+        ProgressForm->addStatusLines(lines);
     }
 }

@@ -1,5 +1,8 @@
 #pragma once
+#include "common/textlines.h"
+
 #include <string>
+#include <vector>
 
 // The progress window as the runner sees it: a gauge, status lines and a stop button. The Qt
 // library shows a real window; headless runs print to the console.
@@ -25,9 +28,15 @@ class ProgressSink {
     virtual void setGaugePosition(int position) = 0; // clamped to 0..maximum
     virtual int gaugePosition() const = 0;
 
-    // A status line of the run (the caller has checked that messages are wanted). A text with
-    // line breaks adds one line per line of text.
+    // A status line of the run (the caller has checked that messages are wanted). In a window a
+    // text with line breaks adds one line per line of text; the console writes one line.
     virtual void addStatusLine(const std::string& text) = 0;
+    // Lines that belong together, one name each (the files a Delete removed). A window adds them
+    // as one status line of several lines; the console writes each as one line, so that a name
+    // holding a line end cannot be taken for two.
+    virtual void addStatusLines(const std::vector<std::string>& lines) {
+        addStatusLine(joinLinesCrLf(lines));
+    }
     // A line written straight into the memo by the copy engine, without the status line limit.
     virtual void addMemoLine(const std::string& text) = 0;
     // The runner has finished an item: lines held back for speed are shown now. A window

@@ -93,7 +93,7 @@ bool deleteFiles(const std::string& fileName) {
         return false;
     }
     const bool ok = DeleteFiles(fileName);
-    AddStatus(WorkList != nullptr ? joinLinesCrLf(*WorkList) : std::string());
+    AddStatusLines(WorkList != nullptr ? *WorkList : std::vector<std::string>{});
     return ok;
 }
 

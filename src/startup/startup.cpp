@@ -57,8 +57,15 @@ RunOutcome runScript(const std::string& path) {
     return Execute(batch, path);
 }
 
-void startEditor(WindowSystem* windows, const std::string& path) {
-    if (windows == nullptr || !windows->runEditor(path)) {
+constexpr const char* ScriptNotFound = "Batchfile not found!";
+
+// A notice for the editor's start (a script of the command line that was not found) shows over
+// its main window, not alone before it; without an editor it is printed.
+void startEditor(WindowSystem* windows, const std::string& path, const std::string& notice) {
+    if (windows == nullptr || !windows->runEditor(path, notice)) {
+        if (!notice.empty()) {
+            Messages->showPlain(notice);
+        }
         platform::writeStderr("Tasklane: the editor needs a display; to run a script without "
                               "one, use: tasklane -execute <script.tln>\n");
     }
@@ -82,7 +89,7 @@ RunOutcome previewScript(const CommandLine& commandLine) {
     static ConsoleMessages consoleMessages;
     Messages = &consoleMessages;
     if (commandLine.scriptNotFound) {
-        Messages->showPlain("Batchfile not found!");
+        Messages->showPlain(ScriptNotFound);
         return RunOutcome::NotLoaded;
     }
     platform::adoptUserLocale(); // the month and day names of the date tokens
@@ -167,15 +174,16 @@ int RunTasklane(int argc, char** argv, WindowSystem* windows) {
         StartupFile = fullScriptPath(StartupFile);
     }
 
-    if (commandLine.scriptNotFound) {
-        Messages->showPlain("Batchfile not found!");
-    }
     if (ExecuteMode) {
+        if (commandLine.scriptNotFound) {
+            Messages->showPlain(ScriptNotFound);
+        }
         const RunOutcome outcome =
             commandLine.scriptNotFound ? RunOutcome::NotLoaded : runScript(StartupFile);
         platform::flushStdout();
         return RunExitCode(commandLine, outcome); // execute mode never saves the settings
     }
-    startEditor(windows, EditMode ? StartupFile : std::string());
+    startEditor(windows, EditMode ? StartupFile : std::string(),
+                commandLine.scriptNotFound ? ScriptNotFound : "");
     return 0;
 }

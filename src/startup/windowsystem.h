@@ -13,6 +13,7 @@ class WindowSystem {
     virtual MessageSink& messages() = 0;
     virtual ProgressSink& progress() = 0;
     virtual EventPump& pump() = 0;
-    // The editor; returns when its main window has closed. False when there is no editor.
-    virtual bool runEditor(const std::string& scriptPath) = 0;
+    // The editor; returns when its main window has closed. False when there is no editor. A
+    // notice that is not empty is shown as a message over the main window once it is up.
+    virtual bool runEditor(const std::string& scriptPath, const std::string& notice) = 0;
 };

@@ -288,32 +288,61 @@ std::string runOnTerminal(const std::vector<std::string>& argv, const Environmen
     return output;
 }
 
-// A name that would retitle a terminal window, and one that would print a fake line.
+// Names that would retitle a terminal window or print a fake line (after a line feed, a CR LF
+// or a lone CR), in the dry run, in a masked copy's line per file, in Delete's list and in the
+// status lines: one escaped line each on a terminal, the bytes as they are on a pipe.
 TEST_F(CommandLine, ControlCharactersInNamesAreEscapedOnATerminalOnly) {
+    struct Name {
+        std::string bytes, shown;
+    };
+    const std::vector<Name> names{
+        {"esc\x1b]2;PWNED\a.log", "esc\\033]2;PWNED\\a.log"},
+        {"nl\nTasklane: all done.log", "nl\\nTasklane: all done.log"},
+        {"crlf\r\nTasklane: all done.log", "crlf\\r\\nTasklane: all done.log"},
+        {"cr\rTasklane: all done.log", "cr\\rTasklane: all done.log"},
+    };
     fs::create_directory(work / "logs");
-    const std::string retitle = "esc\x1b]2;PWNED\a.log";
-    const std::string fakeLine = "nl\nTasklane: all done.log";
-    writeFile(work / ("logs/" + retitle), "");
-    writeFile(work / ("logs/" + fakeLine), "");
+    fs::create_directory(work / "copies");
+    for (const Name& name : names) {
+        writeFile(work / ("logs/" + name.bytes), "");
+    }
     const std::string path = writeScript(
-        "s.tln", scriptTextOf({{.command = "Delete", .filename = (work / "logs/*.log")}}));
-    const std::string shownRetitle = "esc\\033]2;PWNED\\a.log";
-    const std::string shownFakeLine = "nl\\nTasklane: all done.log";
+        "s.tln", scriptTextOf({{.command = "Copy",
+                                .filename = (work / "logs/*.log"),
+                                .parameter = (work / "copies/")},
+                               {.command = "Delete", .filename = (work / "logs/*.log")}}));
 
     const std::string preview = runOnTerminal({program(), "--dry-run", path}, env);
-    EXPECT_THAT(preview, testing::HasSubstr("/logs/" + shownRetitle + "\n"));
-    EXPECT_THAT(preview, testing::HasSubstr("/logs/" + shownFakeLine + "\n"));
+    const std::string piped = run({"--dry-run", path}).out;
+    for (const Name& name : names) {
+        EXPECT_THAT(preview, testing::HasSubstr("/logs/" + name.shown + "\n"));
+        EXPECT_THAT(piped, testing::HasSubstr("/logs/" + name.bytes + "\n"));
+    }
     EXPECT_EQ(preview.find("\x1b]"), std::string::npos) << preview;
 
-    const auto piped = run({"--dry-run", path});
-    EXPECT_THAT(piped.out, testing::HasSubstr("/logs/" + retitle + "\n"));
-    EXPECT_THAT(piped.out, testing::HasSubstr("/logs/" + fakeLine + "\n"));
-
+    // Copied, deleted, then the same again to a pipe.
     const std::string ran = runOnTerminal({program(), "-execute", path}, env);
-    EXPECT_THAT(ran, testing::HasSubstr(work / ("logs/" + shownRetitle) + " deleted.\n"));
-    EXPECT_THAT(ran, testing::HasSubstr(work / ("logs/" + shownFakeLine) + " deleted.\n"));
-    EXPECT_EQ(ran.find("\x1b]"), std::string::npos) << ran; // the gauge's own ESC [K aside
     EXPECT_TRUE(fs::is_empty(work / "logs"));
+    for (const Name& name : names) {
+        writeFile(work / ("logs/" + name.bytes), "");
+        fs::remove(work / ("copies/" + name.bytes));
+    }
+    const auto ranPiped = run({"-execute", path});
+    EXPECT_EQ(ranPiped.exitCode, 0);
+    EXPECT_TRUE(fs::is_empty(work / "logs"));
+    for (const Name& name : names) {
+        EXPECT_THAT(ran, testing::HasSubstr(work / ("logs/" + name.shown) + " ... copied.\n"));
+        EXPECT_THAT(ran, testing::HasSubstr(work / ("logs/" + name.shown) + " deleted.\n"));
+        EXPECT_THAT(ranPiped.out,
+                    testing::HasSubstr("\n" + work / ("logs/" + name.bytes) + " ... copied.\n"));
+        EXPECT_THAT(ranPiped.out,
+                    testing::HasSubstr("\n" + work / ("logs/" + name.bytes) + " deleted.\n"));
+        EXPECT_TRUE(fs::exists(work / ("copies/" + name.bytes))) << name.shown;
+    }
+    EXPECT_EQ(ran.find("\x1b]"), std::string::npos) << ran; // the gauge's own ESC [K aside
+    // On a terminal every line is a status line or a name's: none begins with the fake text.
+    EXPECT_EQ(ran.find("\nTasklane: all done"), std::string::npos) << ran;
+    EXPECT_EQ(ran.find("\rTasklane: all done"), std::string::npos) << ran;
 }
 
 TEST_F(CommandLine, CtrlCStopsTheRunAndASecondEndsIt) {

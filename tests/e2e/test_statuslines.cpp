@@ -88,6 +88,60 @@ TEST_F(StatusLines, AStartedProgramWritesAfterTheLinesBeforeIt) {
                     }));
 }
 
+// Programs started without Wait write to the same output while the run goes on: one right after
+// a masked copy, whose lines are held back and partly copied ahead, and one during the next
+// masked copy. Each program's line comes after the status line that started it and after every
+// line before that, whole; the run's own lines keep their order.
+TEST_F(StatusLines, ProgramsNotWaitedForWriteAfterTheLinesBeforeThem) {
+    makeSources(300);
+    fs::create_directory(work / "many");
+    for (int i = 0; i < 3000; ++i) {
+        writeFile(work / ("many/m" + std::to_string(i)), "m");
+    }
+    fs::create_directory(work / "dst2");
+    const std::string path = writeScript(
+        {{.command = "Copy", .filename = work / "src/*", .parameter = work / "dst/"},
+         {.command = "Run", .filename = "/bin/echo", .parameter = "after the copy"},
+         {.command = "Run", .filename = "/bin/sh", .parameter = "-c 'sleep 0.05; echo during'"},
+         {.command = "Copy", .filename = work / "many/*", .parameter = work / "dst2/"},
+         {.command = "MakeDir", .filename = work / "made"}});
+    const auto result = runToEnd({TASKLANE_BINARY, "-execute", path}, env);
+    ASSERT_EQ(result.exitCode, 0);
+    std::vector<std::string> lines = linesOf(result.out);
+    ASSERT_EQ(lines.size(), 1u + 300 + 1 + 1 + 1 + 1 + 3000 + 1 + 1) << "lines are not whole";
+
+    const auto at = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) - lines.begin();
+    };
+    const auto firstProgram = at("after the copy");
+    const auto secondProgram = at("during");
+    EXPECT_GT(firstProgram, at("Running /bin/echo..."));
+    EXPECT_GT(secondProgram, at("Running /bin/sh..."));
+    // Without the programs' lines, the run's lines in the order of the work.
+    lines.erase(lines.begin() + std::max(firstProgram, secondProgram));
+    lines.erase(lines.begin() + std::min(firstProgram, secondProgram));
+    ASSERT_EQ(lines.size(), 3305u);
+    EXPECT_EQ(lines[0], "Copying " + (work / "src/*") + " to " + (work / "dst/") + "...");
+    std::set<std::string> expected, copied(lines.begin() + 1, lines.begin() + 301);
+    for (int i = 0; i < 300; ++i) {
+        expected.insert(copiedLine("f" + std::to_string(i)));
+    }
+    EXPECT_EQ(copied, expected);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 301, lines.begin() + 304),
+              (std::vector<std::string>{
+                  "Running /bin/echo...",
+                  "Running /bin/sh...",
+                  "Copying " + (work / "many/*") + " to " + (work / "dst2/") + "...",
+              }));
+    expected.clear();
+    copied = std::set<std::string>(lines.begin() + 304, lines.begin() + 3304);
+    for (int i = 0; i < 3000; ++i) {
+        expected.insert(work / ("many/m" + std::to_string(i)) + " ... copied.");
+    }
+    EXPECT_EQ(copied, expected);
+    EXPECT_EQ(lines[3304], "Creating Directory " + (work / "made") + "...");
+}
+
 // Ended in the middle of a tree copy, by SIGTERM, by a second Ctrl+C or by SIGKILL, the run has
 // written whole lines only, each about a file that was copied whole, none twice. Except after
 // SIGKILL, which leaves no moment to write, every file copied is in a line: at most the one

@@ -9,7 +9,11 @@
 
 class QtWindowSystem;
 
-// The windows of the test program, made once by its main() on the offscreen platform.
+// Makes the windows of the test program on the Qt platform given ("offscreen", "xcb") and runs
+// the test suites; the exit code of the test run.
+int RunWindowSuites(int argc, char** argv, const char* platform);
+
+// The windows of the test program, made once by RunWindowSuites.
 QtWindowSystem& Windows();
 
 // Runs `act` with the next modal window as soon as it is on screen (checked every 10 ms).

@@ -1388,12 +1388,16 @@ TEST_P(EditorE2eUnloadable, TheErrorBoxShowsOverTheMainWindow) {
     ASSERT_NO_FATAL_FAILURE(expectEnds());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, EditorE2eUnloadable,
-                         // An unreadable script takes the same path, but the super-user,
-                         // as whom CI runs, reads a file of any mode.
-                         ::testing::Values(UnloadableCase{
-                             "NotAScript",
-                             [](const std::string& path) { writeFile(path, "garbage\n"); }}),
-                         [](const auto& param) { return param.param.name; });
+// A file that is not a script fails its load; a folder or a missing file is "not found", after
+// which the editor starts empty. An unreadable script takes the load's path, but the super-user,
+// as whom CI runs, reads a file of any mode.
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, EditorE2eUnloadable,
+    ::testing::Values(
+        UnloadableCase{"NotAScript", [](const std::string& path) { writeFile(path, "garbage\n"); }},
+        UnloadableCase{"Folder",
+                       [](const std::string& path) { std::filesystem::create_directory(path); }},
+        UnloadableCase{"Missing", [](const std::string&) {}}),
+    [](const auto& param) { return param.param.name; });
 
 } // namespace

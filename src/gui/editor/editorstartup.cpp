@@ -1,6 +1,7 @@
 #include "gui/editor/editorstartup.h"
 
 #include "common/data.h"
+#include "common/messagesink.h"
 #include "common/utilities.h"
 #include "gui/editor/mainform.h"
 #include "gui/editor/splashform.h"
@@ -101,7 +102,7 @@ std::unique_ptr<Tf1> OpenEditorWindow(const std::string& scriptPath, const TRect
     return f1;
 }
 
-void RunEditor(const std::string& scriptPath) {
+void RunEditor(const std::string& scriptPath, const std::string& notice) {
     const bool donationDue = IsDonationDue(Config, platform::localTimeNow().dayNumber);
     const TRect workArea = GetWorkArea();
     const bool splash = Config.ShowSplash && !donationDue;
@@ -110,6 +111,9 @@ void RunEditor(const std::string& scriptPath) {
     auto f1 = OpenEditorWindow(scriptPath, workArea);
     if (splash) {
         endSplash(splashShownAt);
+    }
+    if (!notice.empty() && Messages != nullptr) {
+        Messages->showPlain(notice);
     }
     if (donationDue) {
         f1->startDonateReminder();

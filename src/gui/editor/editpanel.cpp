@@ -109,17 +109,24 @@ QFont panelFont(QFont font, QCheckBox* wait) {
     return font;
 }
 
-// The delay field grows to show its largest value whole; "ms" moves right with it, and the Wait
-// check box where "ms" would reach it, as far as the room before "Working dir" allows.
-void widenDelayField(QSpinBox* spin, QLabel* ms, QCheckBox* wait) {
+// The delay field grows to show its largest value whole, as the style measures it in the field's
+// font (frame, buttons and text); "ms" and the Wait check box move right with it, and where the
+// check box, down to its caption's width, would then reach "Working dir", that label and its
+// field move right too (the field keeps its right edge, see EditPanel's resize).
+void widenDelayField(QSpinBox* spin, QLabel* ms, QCheckBox* wait, QLabel* workingDirLabel,
+                     QWidget* workingDir) {
     const int waitEnd = wait->x() + CheckBoxRoom;
-    const int latestWait = waitEnd - wait->sizeHint().width();
-    const int most = latestWait - LabelGap - (ms->x() + ms->width());
-    const int grow = std::clamp(spin->sizeHint().width() - spin->width(), 0, std::max(most, 0));
+    const int grow = std::max(spin->sizeHint().width() - spin->width(), 0);
     spin->resize(spin->width() + grow, spin->height());
     ms->move(ms->x() + grow, ms->y());
+    // The check box gives up room it does not need for its caption first.
     const int waitX = std::max(wait->x(), ms->x() + ms->width() + LabelGap);
-    wait->setGeometry(waitX, wait->y(), std::min(wait->width(), waitEnd - waitX), wait->height());
+    const int waitWidth =
+        std::max(wait->sizeHint().width(), std::min(wait->width(), waitEnd - waitX));
+    wait->setGeometry(waitX, wait->y(), waitWidth, wait->height());
+    const int shift = std::max(waitX + waitWidth - waitEnd, 0);
+    workingDirLabel->move(workingDirLabel->x() + shift, workingDirLabel->y());
+    workingDir->move(workingDir->x() + shift, workingDir->y());
 }
 
 // The text itself when it names an existing folder.
@@ -164,6 +171,7 @@ void EditPanel::createFields() {
     wait_->setGeometry(331, 71, std::clamp(wait_->sizeHint().width(), 89, CheckBoxRoom),
                        CheckBoxHeight);
     QLabel* msLabel = nullptr;
+    QLabel* workingDirLabel = nullptr;
     for (const PanelLabel& text : PanelLabels) {
         auto* label = new QLabel(QString::fromLatin1(text.text), this);
         label->setFont(fieldFont);
@@ -171,6 +179,8 @@ void EditPanel::createFields() {
         label->adjustSize();
         if (text.fieldX == 331) {
             msLabel = label;
+        } else if (text.fieldX == 490) {
+            workingDirLabel = label;
         }
     }
 
@@ -215,7 +225,7 @@ void EditPanel::createFields() {
         // Files may be dropped anywhere on the window, the text fields included, and become rows.
         field->setAcceptDrops(false);
     }
-    widenDelayField(delay_, msLabel, wait_);
+    widenDelayField(delay_, msLabel, wait_, workingDirLabel, workingDir_);
     setTabOrder(command_, priority_);
     setTabOrder(priority_, runMode_);
     setTabOrder(runMode_, filename_);
@@ -301,7 +311,8 @@ TBatchItem EditPanel::templateItem() const {
 void EditPanel::fitToWindowWidth(int width) {
     filename_->resize(width - 267, FieldHeight);
     parameter_->resize(width - 267, FieldHeight);
-    workingDir_->resize(width - 517, FieldHeight);
+    // Its right edge is the other fields' one; the delay field may have moved its left edge.
+    workingDir_->resize(width - 27 - workingDir_->x(), FieldHeight);
 }
 
 void EditPanel::focusFilename() {
