@@ -2,6 +2,7 @@ tasklane_test(tasklane_core_tests SOURCES
   unit/test_textlines.cpp
   unit/test_scriptfile.cpp
   unit/test_fileoperations.cpp
+  unit/test_filemask.cpp
   unit/test_runner.cpp
   unit/test_helppages.cpp
   unit/test_helplinks.cpp
