@@ -46,26 +46,6 @@ std::string deleteSubject(std::string_view name) {
     return subject;
 }
 
-std::string utf8Of(char32_t code) {
-    std::string out;
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    return out;
-}
-
 // How far a text is from being the subject of some name: a subject holds a "." and is neither
 // "." nor ".." (no entry is listed under those).
 enum Shape : char { Empty, OneDot, TwoDots, OnlyDots, NoDot, Subject };
@@ -170,8 +150,9 @@ class GapSearch {
         for (char32_t code = U'0';; ++code) {
             const bool usable = (code >= U'0' && code <= U'9') || (code >= U'A' && code <= U'Z') ||
                                 (code >= 0xC0 && (code < 0xD800 || code > 0xDFFF));
-            if (usable && named.count(utf8Of(code)) == 0) {
-                named.insert(utf8Of(code));
+            std::string character;
+            appendUtf8(character, code);
+            if (usable && named.insert(character).second) {
                 break;
             }
         }
