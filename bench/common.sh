@@ -77,6 +77,18 @@ item_script() {
   printf 'Tasklane 3.0\r\n%s %s\r\n\r\n%s\r\n0\r\n\r\n\r\n\r\nNormal\r\n' "$1" "$2" "${3:-}"
 }
 
+# make_tree <folder>: 10,000 files of 4 KiB of random bytes in 100 subfolders.
+make_tree() {
+  local d f
+  mkdir "$1"
+  for ((d = 0; d < 100; d++)); do
+    mkdir "$1/d$d"
+    for ((f = 0; f < 100; f++)); do
+      head -c 4096 /dev/urandom >"$1/d$d/f$f"
+    done
+  done
+}
+
 # run_tasklane <script>: execute mode, headless, with $work as its home.
 run_tasklane() { "${headless[@]}" HOME="$work" "$tasklane" -execute "$1"; }
 

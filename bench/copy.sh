@@ -21,13 +21,7 @@ run_tasklane "$work/big.tln" >/dev/null
 cmp -s "$work/big" "$work/big.copy" || { echo "big file copied wrong" >&2; exit 1; }
 
 # (2) many small files
-mkdir "$work/tree"
-for ((d = 0; d < 100; d++)); do
-  mkdir "$work/tree/d$d"
-  for ((f = 0; f < 100; f++)); do
-    head -c 4096 /dev/urandom >"$work/tree/d$d/f$f"
-  done
-done
+make_tree "$work/tree"
 item_script Copy "$work/tree/*" "$work/out/" >"$work/tree.tln"
 read -r tree_tasklane tree_cp < <(compare_turns "rm -rf '$work/out'; sync" "$work/tree.tln" \
   cp -r "$work/tree" "$work/out")

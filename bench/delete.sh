@@ -11,13 +11,7 @@ runs=${RUNS:-7}
 bench_work delete
 
 # (1) a tree: made once, copied back before each run
-mkdir "$work/tree"
-for ((d = 0; d < 100; d++)); do
-  mkdir "$work/tree/d$d"
-  for ((f = 0; f < 100; f++)); do
-    head -c 4096 /dev/urandom >"$work/tree/d$d/f$f"
-  done
-done
+make_tree "$work/tree"
 item_script DelTree "$work/gone" >"$work/deltree.tln"
 read -r tree_tasklane tree_rm < <(compare_turns "rm -rf '$work/gone'; cp -r '$work/tree' '$work/gone'; sync" \
   "$work/deltree.tln" rm -rf "$work/gone")
