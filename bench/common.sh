@@ -1,34 +1,53 @@
-# Shared by the benchmark scripts: build folder, program paths and a median timer.
+# Shared by the benchmark scripts: build folder, program paths, timers, scripts of one item and
+# the result table.
 set -euo pipefail
 bench_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-# hyperfine, /usr/bin/time and bc, when missing.
+# hyperfine and /usr/bin/time (and bc for the editor's ratios), when missing.
 source "$bench_root/scripts/packages.sh"
 install_packages bench
 build_dir=${BUILD_DIR:-$bench_root/build}
 tasklane=$build_dir/bin/tasklane
 runs=${RUNS:-5}
 headless=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
+# The timer; a benchmark may run it through a wrapper of its own.
+hyperfine=(hyperfine)
 
-# median_seconds <command...>: runs the command $runs times and prints the median wall time.
-median_seconds() {
-  local times=()
-  for ((i = 0; i < runs; i++)); do
-    local start end
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s.%N)
-    times+=("$(echo "$end - $start" | bc -l)")
-  done
-  printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+# hyperfine_median <warm-up runs> <command...>: the median wall time of the command run
+# directly, without a shell in between (hyperfine -N), over $runs runs.
+hyperfine_median() {
+  local warmup=$1
+  shift
+  hyperfine_json -N -w "$warmup" "$(printf '%q ' "$@")"
 }
+
+# hyperfine_json <hyperfine options and command>: hyperfine over $runs runs; prints the median.
+# Its warnings (outliers on a busy machine) show only when it fails.
+hyperfine_json() {
+  local json log
+  json=$(mktemp)
+  log=$(mktemp)
+  if ! "${hyperfine[@]}" --style none -r "$runs" --export-json "$json" "$@" >/dev/null 2>"$log"; then
+    cat "$log" >&2
+    rm -f "$json" "$log"
+    return 1
+  fi
+  python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["median"])' "$json"
+  rm -f "$json" "$log"
+}
+
+# median_seconds <command...>: the median wall time of the command over $runs runs.
+median_seconds() { hyperfine_median 0 "$@"; }
+
+# median_direct <command...>: the same after two warm-up runs.
+median_direct() { hyperfine_median 2 "$@"; }
 
 # row <label> <tasklane seconds> <other seconds>: one line of the result table.
 row() {
-  printf '%-44s %10.4f s %10.4f s %8.2f\n' "$1" "$2" "$3" "$(echo "$2 / $3" | bc -l)"
+  awk -v l="$1" -v a="$2" -v b="$3" 'BEGIN { printf "%-44s %10.4f s %10.4f s %8.2f\n", l, a, b, a / b }'
 }
 
 header() {
-  printf '%-44s %12s %12s %8s\n' "benchmark" "tasklane" "$1" "ratio"
+  printf '%-44s %12s %12s %8s\n' "benchmark (median of $runs)" "tasklane" "$1" "ratio"
 }
 
 # copy_items_script <count> <file>: a script of <count> "Copy" items, the large batch that the
@@ -41,17 +60,61 @@ copy_items_script() {
   }' >"$2"
 }
 
-# median_direct <command...>: the median wall time of the command run directly, without a shell
-# in between (hyperfine -N), over $runs runs after two warm-up runs.
-median_direct() {
-  local json
-  json=$(mktemp)
-  hyperfine -N -w 2 -r "$runs" --export-json "$json" "$(printf '%q ' "$@")" >/dev/null 2>&1
-  python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["median"])' "$json"
-  rm -f "$json"
-}
-
 # peak_kilobytes <command...>: the largest resident size the command reached.
 peak_kilobytes() {
   /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -1
+}
+
+# bench_work <name>: a fresh folder $work for the benchmark's files, on the disk WORK_DIR names
+# when set, removed when the script ends.
+bench_work() {
+  work=$(mktemp -d "${WORK_DIR:-${TMPDIR:-/tmp}}/tasklane-$1-bench.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+}
+
+# item_script <command> <filename> [parameter]: a script of one item, on standard output.
+item_script() {
+  printf 'Tasklane 3.0\r\n%s %s\r\n\r\n%s\r\n0\r\n\r\n\r\n\r\nNormal\r\n' "$1" "$2" "${3:-}"
+}
+
+# make_tree <folder>: 10,000 files of 4 KiB of random bytes in 100 subfolders.
+make_tree() {
+  local d f
+  mkdir "$1"
+  for ((d = 0; d < 100; d++)); do
+    mkdir "$1/d$d"
+    for ((f = 0; f < 100; f++)); do
+      head -c 4096 /dev/urandom >"$1/d$d/f$f"
+    done
+  done
+}
+
+# run_tasklane <script>: execute mode, headless, with $work as its home.
+run_tasklane() { "${headless[@]}" HOME="$work" "$tasklane" -execute "$1"; }
+
+# seconds_after <prepare> <command...>: runs the shell text prepare, then prints the wall time
+# of the command in seconds (for runs long enough that the shell's clock does).
+seconds_after() {
+  local prepare=$1 start end
+  shift
+  eval "$prepare"
+  start=$EPOCHREALTIME
+  "$@" >/dev/null 2>&1
+  end=$EPOCHREALTIME
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f\n", b - a }'
+}
+
+median() { sort -g | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'; }
+
+# compare_turns <prepare> <tasklane script> <other command...>: times run_tasklane on the script
+# and the other command, $runs times each after prepare, in turns, so that load from elsewhere
+# falls on both alike; prints the two medians.
+compare_turns() {
+  local prepare=$1 script=$2 i a=() b=()
+  shift 2
+  for ((i = 0; i < runs; i++)); do
+    a+=("$(seconds_after "$prepare" run_tasklane "$script")")
+    b+=("$(seconds_after "$prepare" "$@")")
+  done
+  echo "$(printf '%s\n' "${a[@]}" | median) $(printf '%s\n' "${b[@]}" | median)"
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Looking up and killing processes among several hundred running ones: a "Kill Process" script
 # run headless against `pkill -x` with the same names. Every timed run gets fresh targets.
-# Medians of RUNS runs; ratio = tasklane / pkill.
+# Medians of RUNS runs, timed by hyperfine; ratio = tasklane / pkill.
 # Usage: [BUILD_DIR=build] [RUNS=5] [FILLERS=500] [TARGETS=20] bench/kill.sh
 source "$(dirname "$0")/common.sh"
 fillers=${FILLERS:-500}
@@ -9,10 +9,9 @@ targets=${TARGETS:-20}
 sleep_program=$(type -P sleep)
 work=$(mktemp -d)
 filler_pids=()
-target_pids=()
 cleanup() {
   ((${#filler_pids[@]})) && kill "${filler_pids[@]}" 2>/dev/null
-  ((${#target_pids[@]})) && kill -9 "${target_pids[@]}" 2>/dev/null
+  [[ -f $work/targets.pids ]] && xargs -r kill -9 <"$work/targets.pids" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
 }
@@ -33,13 +32,30 @@ for ((i = 1; i <= targets; i++)); do
   cp "$sleep_program" "$work/${names[-1]}"
 done
 
-start_targets() { # count
-  target_pids=()
-  for ((i = 0; i < $1; i++)); do
-    "$work/${names[i]}" 3600 &
-    target_pids+=($!)
-  done
-}
+printf '%s\n' "${names[@]}" >"$work/names"
+
+# start_targets <count>, before each timed run (hyperfine's --prepare): fails when a target of
+# the run before still lives, then starts <count> fresh ones and returns once each runs under its
+# name, so that the timing starts with every target there to be found.
+cat >"$work/start_targets" <<'SCRIPT'
+#!/usr/bin/env bash
+set -u
+dir=$(dirname "$0")
+mapfile -t names <"$dir/names"
+alive() { pgrep -r R,S,D,T -x "$1" >/dev/null; }
+for ((i = 0; i < $1; i++)); do
+  if alive "${names[i]}"; then echo "a target survived: ${names[i]}" >&2; exit 1; fi
+done
+[[ ${2:-} == check ]] && exit 0
+for ((i = 0; i < $1; i++)); do
+  setsid "$dir/${names[i]}" 3600 </dev/null >/dev/null 2>&1 &
+  echo $! >>"$dir/targets.pids"
+done
+for ((i = 0; i < $1; i++)); do
+  until alive "${names[i]}"; do sleep 0.005; done
+done
+SCRIPT
+chmod +x "$work/start_targets"
 
 script_for() { # count file
   {
@@ -50,42 +66,51 @@ script_for() { # count file
   } >"$2"
 }
 
-pkill_all() { # count
+# pkill_all <count>: the shell command a user would run instead.
+pkill_all() {
+  local i commands=()
   for ((i = 0; i < $1; i++)); do
-    pkill -x "${names[i]}"
+    commands+=("pkill -x ${names[i]}")
   done
+  local IFS=';'
+  echo "${commands[*]}"
 }
 
-# median_kill <count> <command...>: median wall time of the command killing <count> fresh targets.
+# hyperfine runs as the reaper of the processes it leaves behind (PR_SET_CHILD_SUBREAPER): the
+# targets outlive the preparation that started them, and would stay as zombies once killed where
+# nothing else reaps them.
+cat >"$work/reaping" <<'PY'
+#!/usr/bin/env python3
+import ctypes, os, sys
+ctypes.CDLL(None, use_errno=True).prctl(36, 1, 0, 0, 0)  # PR_SET_CHILD_SUBREAPER
+command = os.fork()
+if command == 0:
+    os.execvp(sys.argv[1], sys.argv[1:])
+while True:
+    pid, status = os.wait()
+    if pid == command:
+        sys.exit(os.waitstatus_to_exitcode(status))
+PY
+chmod +x "$work/reaping"
+hyperfine=("$work/reaping" hyperfine)
+
+# median_kill <count> <hyperfine options and command...>: the median wall time of the command
+# killing <count> fresh targets, by hyperfine; fails when one survives.
 median_kill() {
   local count=$1
   shift
-  local times=()
-  for ((r = 0; r < runs; r++)); do
-    start_targets "$count"
-    local start end
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s.%N)
-    for pid in "${target_pids[@]}"; do
-      if ! wait "$pid" 2>/dev/null; then :; fi
-    done
-    if kill -0 "${target_pids[@]}" 2>/dev/null; then
-      echo "a target survived: $*" >&2
-      exit 1
-    fi
-    target_pids=()
-    times+=("$(echo "$end - $start" | bc -l)")
-  done
-  printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+  hyperfine_json --prepare "$work/start_targets $count" "$@"
+  "$work/start_targets" "$count" check
 }
 
 running=$(ls /proc | grep -c '^[0-9]')
 header "pkill -x"
 for count in 1 "$targets"; do
   script_for "$count" "$work/kill$count.tln"
-  t=$(median_kill "$count" "${headless[@]}" "$tasklane" -execute "$work/kill$count.tln")
-  p=$(median_kill "$count" pkill_all "$count")
+  t=$(median_kill "$count" -N "$(printf '%q ' "${headless[@]}" "$tasklane" -execute \
+    "$work/kill$count.tln")")
+  # Through a shell, whose start hyperfine measures and takes off.
+  p=$(median_kill "$count" "$(pkill_all "$count")")
   row "kill $count of ~$((running + count)) processes" "$t" "$p"
 done
 printf 'Tasklane 3.0\r\n' >"$work/empty.tln"

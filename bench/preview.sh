@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# "tasklane --dry-run" of large masks against the look a user would take with find: a "Delete"
-# of the 100,000 "*.dat" files of one folder that also holds 10,000 other files, and a "Copy"
-# of the same mask into a missing folder, against `find -name '*.dat'` counting them. Also the
+# "tasklane --dry-run" of large masks against the look a user would take with find: a "Copy" of
+# the 100,000 "*.dat" files of one folder that also holds 10,000 other files into a missing
+# folder, and a "Delete" of the same mask, against `find -name '*.dat'` counting them. Also the
 # peak memory of the preview. Nothing is deleted or copied (checked after the runs).
 # Usage: bench/preview.sh   (BUILD_DIR=build RUNS=5)
 source "$(dirname "$0")/common.sh"
@@ -14,8 +14,9 @@ mkdir "$work/flat"
 item() { printf '%s %s\r\n\r\n%s\r\n0\r\n\r\n\r\n\r\nNormal\r\n' "$1" "$2" "$3"; }
 {
   printf 'Tasklane 3.0\r\n'
-  item Delete "$work/flat/*.dat" ""
+  # The copy first: the preview sees what earlier items do, and after the Delete no file is left.
   item Copy "$work/flat/*.dat" "$work/copies/"
+  item Delete "$work/flat/*.dat" ""
 } >"$work/preview.tln"
 
 out=$("${headless[@]}" "$tasklane" --dry-run "$work/preview.tln")

@@ -3,6 +3,7 @@ tasklane_test(tasklane_core_tests SOURCES
   unit/test_scriptfile.cpp
   unit/test_commandtable.cpp
   unit/test_fileoperations.cpp
+  unit/test_filemask.cpp
   unit/test_runner.cpp
   unit/test_helppages.cpp
   unit/test_helplinks.cpp

@@ -7,6 +7,6 @@ tasklane_test(tasklane_launcher_tests SOURCES
   e2e/test_run_e2e.cpp
   process/xserver.cpp
   process/xwindowlook.cpp
-  LIBS X11::X11
+  LIBS tasklane_x11
 )
 add_dependencies(tasklane_launcher_tests launch_probe run_until_killed tl_noclone3 tl_xwindow)

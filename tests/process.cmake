@@ -12,7 +12,7 @@ tasklane_test(tasklane_process_tests SOURCES
   process/test_windowstate_e2e.cpp
   process/test_waylandclipboard.cpp
   process/test_preview.cpp
-  LIBS X11::X11
+  LIBS tasklane_x11
 )
 add_dependencies(tasklane_process_tests tl_waiter tl_xwindow tasklane-clipboard tasklane-windowstate
                  launch_probe)

@@ -44,9 +44,11 @@ std::string asciiUpper(std::string_view text);
 std::string asciiLower(std::string_view text);
 bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b);
 
-// The length of the character that starts at `at`: a UTF-8 lead byte and its continuation
-// bytes; a byte that starts no valid sequence counts alone.
+// The length of the character that starts at `at`: a valid UTF-8 sequence (no over-long form,
+// surrogate or code point past U+10FFFF); a byte that starts no valid sequence counts alone.
 std::size_t utf8SequenceLength(std::string_view text, std::size_t at);
+// Appends the UTF-8 sequence of a code point.
+void appendUtf8(std::string& out, char32_t code);
 
 // Replaces every occurrence of `token` (ASCII case ignored) with `value`.
 std::string replaceAllIgnoreCase(std::string_view text, std::string_view token,

@@ -30,8 +30,8 @@ int readWholeFile(const std::string& path, std::string& contents);
 // could be written in place is replaced: EACCES for a read-only one (no owner write permission,
 // root included) or one this process may not write, EISDIR for a folder, EINVAL for anything
 // else. A replaced file keeps its owner and group where this process may give them (as a copy
-// onto an existing file does). The temporary file is ".name.tasklane-save-XXXXXX"; a successful save removes
-// those that killed saves of the same file left behind. Returns 0 or an errno.
+// onto an existing file does). The temporary file is ".name.tasklane-save-XXXXXX"; a successful
+// save removes those that killed saves of the same file left behind. Returns 0 or an errno.
 int replaceFileAtomically(const std::string& path, const std::string& contents);
 
 enum class EntryType { File, Directory, Symlink, Other };

@@ -4,7 +4,8 @@ namespace platform {
 
 enum class WindowState { Default, Maximized, Minimized };
 
-// How long after a program's start its first window may appear and still be shown as asked.
+// How long after a program's start its first window may appear and still be shown as asked
+// (tests shorten it, see firstWindowWaitMs in the platform's window-state unit).
 inline constexpr int FirstWindowWaitMs = 10000;
 
 // Shows the first normal window that the process, or a process it started, opens within

@@ -6,6 +6,7 @@
 #include "platform/filecopy.h"
 #include "platform/foldercopy.h"
 #include "platform/platform.h"
+#include "run/filemask.h"
 #include "run/progress.h"
 #include "run/progresssink.h"
 #include "settings/config.h"
@@ -35,37 +36,6 @@ bool IsInside(const std::string& path, const std::string& folder) {
 }
 
 } // namespace
-
-bool MatchesWalkMask(std::string_view name, std::string_view mask) {
-    if (mask == "*.*") {
-        return true;
-    }
-    std::size_t n = 0, m = 0;
-    std::size_t starMask = std::string_view::npos, starName = 0;
-    while (n < name.size()) {
-        if (m < mask.size() && mask[m] == '*') {
-            starMask = m++;
-            starName = n;
-        } else if (m < mask.size() && mask[m] == '?') {
-            n += utf8SequenceLength(name, n);
-            ++m;
-        } else if (m < mask.size() && mask[m] == name[n]) {
-            ++n;
-            ++m;
-        } else if (starMask != std::string_view::npos) {
-            // The last star takes one more character and the rest is tried again.
-            m = starMask + 1;
-            starName += utf8SequenceLength(name, starName);
-            n = starName;
-        } else {
-            return false;
-        }
-    }
-    while (m < mask.size() && mask[m] == '*') {
-        ++m;
-    }
-    return m == mask.size();
-}
 
 bool IsMaskSource(const std::string& source) {
     if (source.find('*') != std::string::npos) {

@@ -87,10 +87,6 @@ class TFileCopy {
 
 // A source is walked when its name holds a "*", or a "?" and no file has that very name.
 bool IsMaskSource(const std::string& source);
-// The walk's name test, as a shell pattern: "*" any run of characters, "?" one character (a
-// whole UTF-8 sequence), everything else itself, letter case included. "*.*" stays every name,
-// as scripts use it.
-bool MatchesWalkMask(std::string_view name, std::string_view mask);
 // What the walk of a masked copy does with one entry of a source folder that matches the mask.
 enum class CopyWalkStep { CopyFile, EnterFolder, Skip };
 CopyWalkStep CopyWalkStepOf(const platform::Directory& folder, const platform::DirEntry& entry,

@@ -5,51 +5,13 @@
 #include "common/textlines.h"
 #include "common/utilities.h"
 #include "platform/platform.h"
+#include "run/filemask.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <vector>
 
 namespace {
-
-// Windows-style wildcard match of an upper-cased name against an upper-cased mask.
-bool wildcardMatch(std::string_view name, std::string_view mask) {
-    std::size_t n = 0, m = 0;
-    std::size_t starMask = std::string_view::npos, starName = 0;
-    while (n < name.size()) {
-        // A star is tried first: it must not match a "*" in the name as a plain character,
-        // which would leave it nothing to fall back on.
-        if (m < mask.size() && mask[m] == '*') {
-            starMask = m++;
-            starName = n;
-        } else if (m < mask.size() && (mask[m] == '?' || mask[m] == name[n])) {
-            ++n;
-            ++m;
-        } else if (starMask != std::string_view::npos) {
-            m = starMask + 1;
-            n = ++starName;
-        } else {
-            return false;
-        }
-    }
-    while (m < mask.size() && mask[m] == '*') {
-        ++m;
-    }
-    return m == mask.size();
-}
-
-std::vector<std::string_view> splitMasks(std::string_view masks) {
-    std::vector<std::string_view> pieces;
-    std::size_t start = 0;
-    while (start <= masks.size()) {
-        const auto end = std::min(masks.find(';', start), masks.size());
-        if (end > start) {
-            pieces.push_back(masks.substr(start, end - start));
-        }
-        start = end + 1;
-    }
-    return pieces;
-}
 
 void logLine(std::string line) {
     if (WorkList != nullptr) {
@@ -156,41 +118,6 @@ bool deleteSubtree(const platform::Directory& parent, const std::string& name) {
 }
 
 } // namespace
-
-bool MatchesMask(std::string_view name, std::string_view mask) {
-    if (mask.empty() || mask == "*" || mask == "*.*") {
-        return true;
-    }
-    std::string subject = asciiUpper(name);
-    if (subject.find('.') == std::string::npos) {
-        subject += '.';
-    }
-    return wildcardMatch(subject, asciiUpper(mask));
-}
-
-bool MatchesMaskList(std::string_view name, std::string_view masks) {
-    const auto pieces = splitMasks(masks);
-    if (pieces.empty()) {
-        return true;
-    }
-    for (const auto piece : pieces) {
-        if (MatchesMask(name, piece)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool MaskListMatchesEverything(std::string_view masks) {
-    // Names of every shape: one letter, with and without extension, hidden, several dots.
-    static constexpr std::string_view probes[] = {"a", "B", "c.d", ".e", "f.", "gg.hh.ii", "JJJJ"};
-    for (const auto probe : probes) {
-        if (!MatchesMaskList(probe, masks)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool IsRootFolder(const std::string& path) {
     return platform::resolvedPath(path.empty() ? std::string(".") : path) == "/";

@@ -5,17 +5,9 @@
 
 #include "platform/files.h"
 
-// True when the name matches one file mask: "*" any run of characters, "?" one character,
-// ASCII letter case ignored, a name without "." matched as if it ended in "."; an empty mask,
-// "*" and "*.*" match every name.
-bool MatchesMask(std::string_view name, std::string_view mask);
-// True when one of the ";"-separated masks matches (an empty list matches every name).
-bool MatchesMaskList(std::string_view name, std::string_view masks);
-// True when the mask list matches every possible name.
-bool MaskListMatchesEverything(std::string_view masks);
-
-// The entries of one folder (Path's folder part) that match the masks of Path's file part, in
-// the order the system lists them; empty when the folder cannot be read.
+// The entries of one folder (Path's folder part) that match the masks of Path's file part (as
+// MatchesMaskList takes them), in the order the system lists them; empty when the folder cannot
+// be read.
 std::vector<platform::DirEntry> EntriesMatching(const std::string& Path);
 
 // Deletes every entry of one folder that matches the mask of Path, one WorkList line each.

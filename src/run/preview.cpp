@@ -4,6 +4,7 @@
 #include "common/utilities.h"
 #include "platform/platform.h"
 #include "run/copyengine.h"
+#include "run/filemask.h"
 #include "run/fileoperations.h"
 #include "run/launcher.h"
 #include "run/plannedchanges.h"

@@ -92,7 +92,11 @@ TEST_F(FolderCopyRun, KeepsOnlyWhatWasTaken) {
         for (int i = 0; i < 5; ++i) {
             ASSERT_EQ(copies.take(i), FileCopyResult::Copied);
         }
-        std::this_thread::sleep_for(50ms); // time to copy ahead
+        // With a second processor the helper copies on: wait until there is something to remove
+        // (on one processor it may not get ahead at all).
+        for (int wait = 0; wait < 200 && listFolder(dir / "dst").size() <= 5; ++wait) {
+            std::this_thread::sleep_for(10ms);
+        }
     }
     EXPECT_EQ(treeOf(dir / "dst"), firstNames(5));
 }

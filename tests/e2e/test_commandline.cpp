@@ -351,17 +351,16 @@ TEST_F(CommandLine, CtrlCStopsTheRunAndASecondEndsIt) {
         scriptTextOf({{.command = "MakeDir", .filename = (work / "before")},
                       {.command = "MakeDir", .filename = (work / "after"), .delay = "30000"}}));
     ChildProcess child(program(), {"-execute", path}, {.env = env, .captureStderr = true});
-    for (int i = 0; i < 500 && !fs::exists(work / "before"); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The run is in its delay once it says so.
+    EXPECT_TRUE(
+        child.readUntilLine("Halting execution for 30000 msec...", std::chrono::seconds(10)));
+    EXPECT_TRUE(fs::exists(work / "before"));
     const auto start = std::chrono::steady_clock::now();
     child.signal(SIGINT);
     const auto result = child.finish();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_FALSE(fs::exists(work / "after"));
-    EXPECT_NE(result.out.find("Halting execution for 30000 msec..."), std::string::npos);
 }
 
 // "--exit-status" in front makes the exit code tell how the run ended; without it, 0 always.
@@ -502,10 +501,8 @@ TEST_F(CommandLine, ExitStatusOfABadScriptAndOfAStop) {
                       {.command = "MakeDir", .filename = (work / "after"), .delay = "30000"}}));
     ChildProcess child(program(), {"--exit-status", "-execute", path},
                        {.env = env, .captureStderr = true});
-    for (int i = 0; i < 500 && !fs::exists(work / "before"); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(
+        child.readUntilLine("Halting execution for 30000 msec...", std::chrono::seconds(10)));
     child.signal(SIGINT);
     EXPECT_EQ(child.finish().exitCode, 1);
     EXPECT_FALSE(fs::exists(work / "after"));

@@ -30,6 +30,16 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
+bool hasRegularFile(const std::string& folder) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        if (entry.is_regular_file(error)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 class StatusLines : public testing::Test {
   protected:
     void SetUp() override {
@@ -173,9 +183,11 @@ TEST_P(EndedRun, LeavesWholeTrueLines) {
     const auto first = run.readLine(10s);
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(*first, "Copying " + (work / "src/*") + " to " + (work / "dst/") + "...");
-    // Each signal a moment later, when the copy is under way.
+    // The signals come once the copy is under way: its first file is in place.
+    for (int i = 0; i < 2000 && !hasRegularFile(work / "dst"); ++i) {
+        std::this_thread::sleep_for(5ms);
+    }
     for (const int number : GetParam().signals) {
-        std::this_thread::sleep_for(30ms);
         run.signal(number);
     }
     const auto rest = run.readAll(30s);

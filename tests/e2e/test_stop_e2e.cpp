@@ -146,10 +146,8 @@ TEST_F(StopHeadless, AnIgnoredCtrlCStaysIgnored) {
     const std::string command = "trap '' INT; exec '" + std::string(TASKLANE_BINARY) +
                                 "' --exit-status -execute '" + path + "'";
     ChildProcess run("/bin/sh", {"-c", command}, {.env = env});
-    for (int i = 0; i < 1000 && !fs::exists(work / "before"); ++i) {
-        std::this_thread::sleep_for(5ms);
-    }
-    std::this_thread::sleep_for(100ms);
+    // The Ctrl+C comes while the run waits in its delay.
+    EXPECT_TRUE(run.readUntilLine("Halting execution for 1500 msec...", 10s)) << "no delay";
     run.signal(SIGINT);
     const auto result = run.finish();
     EXPECT_EQ(result.exitCode, 0) << result.out;

@@ -1,8 +1,8 @@
 #include "platform/desktop.h"
-#include "support/childprocess.h"
 #include "process/xserver.h"
 #include "run/processkill.h"
 #include "run/windowutils.h"
+#include "support/childprocess.h"
 #include "support/scopedenv.h"
 
 #include <gtest/gtest.h>

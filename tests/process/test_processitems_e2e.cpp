@@ -1,5 +1,5 @@
-#include "support/childprocess.h"
 #include "process/scriptrun.h"
+#include "support/childprocess.h"
 
 #include <gtest/gtest.h>
 

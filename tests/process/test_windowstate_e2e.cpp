@@ -122,9 +122,10 @@ class WindowStateRun : public ::testing::Test {
 
     // Runs the script to its end (a run without Wait) and checks that no window of `title` was
     // there yet, so that only what Tasklane left behind can still act on it.
-    void runBeforeTheWindowAppears(const std::vector<ItemFields>& items, const std::string& title) {
+    void runBeforeTheWindowAppears(const std::vector<ItemFields>& items, const std::string& title,
+                                   const Environment& env = {}) {
         writeScript(dir_ / "run.tln", items);
-        tasklane_ = startTasklane(dir_ / "run.tln", server_->display());
+        tasklane_ = startTasklane(dir_ / "run.tln", server_->display(), env);
         ASSERT_TRUE(endedWithZero(tasklane_->waitExit(30s))) << "the run did not end";
         ASSERT_FALSE(lookAtWindow(title).has_value())
             << "the window was there before the run ended: the test proves nothing";
@@ -175,11 +176,11 @@ TEST_P(FirstWindow, ShowsAsTheItemAsks) {
     const std::string window = "name=" + title_ + ",delete,mapped,after=" +
                                std::to_string(c.wait ? SoonWindowMs : LateWindowMs);
     const ItemFields item{.command = "Run",
-                        .filename = copyHelper(dir_, "tl_xwindow", title_),
-                        .parameter = helperArguments({window}),
-                        .max = c.max,
-                        .min = c.min,
-                        .wait = c.wait};
+                          .filename = copyHelper(dir_, "tl_xwindow", title_),
+                          .parameter = helperArguments({window}),
+                          .max = c.max,
+                          .min = c.min,
+                          .wait = c.wait};
     if (c.wait) {
         writeScript(dir_ / "run.tln", {item});
         tasklane_ = startTasklane(dir_ / "run.tln", server_->display());
@@ -319,9 +320,9 @@ TEST_F(WindowStateRun, WatcherGivesUpWhenNoWindowAppearsInTime) {
           .max = true,
           .min = false,
           .wait = false}},
-        title_);
-    // Ten seconds after the start, with room for a slow machine.
-    expectTheWatcherEnds(20s);
+        title_, {{"TASKLANE_FIRST_WINDOW_WAIT_MS", "1000"}});
+    // A second after the start, with room for a slow machine (the limit otherwise is ten).
+    expectTheWatcherEnds(8s);
     const auto programs = adoptedChildren(title_);
     ASSERT_EQ(programs.size(), 1u);
     endAdopted(programs[0]);

@@ -1,5 +1,7 @@
 #include "process/xwindowlook.h"
 
+#include "platform/posix/x11query_posix.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -29,21 +31,7 @@ class QuietErrors {
 };
 
 std::vector<long> longs(Display* display, Window window, const char* name, Atom type) {
-    std::vector<long> values;
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 64, False, type,
-                           &actualType, &format, &count, &after, &data) == Success &&
-        data != nullptr && format == 32) {
-        const long* first = reinterpret_cast<const long*>(data);
-        values.assign(first, first + count);
-    }
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return values;
+    return platform::x11::longProperty(display, window, XInternAtom(display, name, False), type);
 }
 
 bool titled(Display* display, Window window, const std::string& title) {
@@ -59,19 +47,15 @@ Window find(Display* display, Window window, const std::string& title, int depth
     if (titled(display, window, title)) {
         return window;
     }
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    Window found = None;
-    if (depth > 0 && XQueryTree(display, window, &root, &parent, &children, &count) != 0) {
-        for (unsigned int i = 0; i < count && found == None; ++i) {
-            found = find(display, children[i], title, depth - 1);
+    if (depth == 0) {
+        return None;
+    }
+    for (Window child : platform::x11::childWindows(display, window)) {
+        if (Window found = find(display, child, title, depth - 1); found != None) {
+            return found;
         }
     }
-    if (children != nullptr) {
-        XFree(children);
-    }
-    return found;
+    return None;
 }
 
 } // namespace

@@ -42,6 +42,9 @@ class ChildProcess {
     pid_t pid() const { return pid_; }
     // The next line of its output (without the line end); nullopt at its end or after `timeout`.
     std::optional<std::string> readLine(std::chrono::milliseconds timeout);
+    // Reads its output up to the line `wanted`; false when the output ends or `timeout` passes
+    // first. A test that must act at a point of the run waits for the line said there.
+    bool readUntilLine(const std::string& wanted, std::chrono::milliseconds timeout);
     // Everything it writes until it closes its output; nullopt when that takes longer.
     std::optional<std::string> readAll(std::chrono::milliseconds timeout);
     // Its wait status once it ended within `timeout`.

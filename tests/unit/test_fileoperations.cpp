@@ -34,36 +34,7 @@ void makeTree(const TempDir& dir, std::initializer_list<const char*> files,
 
 } // namespace
 
-// ---- masks -------------------------------------------------------------------------------
-
-struct MaskCase {
-    std::string name, masks;
-    bool matches;
-};
-class Mask : public testing::TestWithParam<MaskCase> {};
-
-TEST_P(Mask, MatchesLikeTheUserExpects) {
-    EXPECT_EQ(MatchesMaskList(GetParam().name, GetParam().masks), GetParam().matches)
-        << GetParam().name << " against " << GetParam().masks;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Names, Mask,
-    testing::Values(MaskCase{"a.tmp", "*.tmp", true}, MaskCase{"A.TMP", "*.tmp", true},
-                    MaskCase{"a.tmp.bak", "*.tmp", false}, MaskCase{"x.bak", "*.tmp;*.bak", true},
-                    MaskCase{"x.log", "*.tmp;;*.bak", false}, MaskCase{"readme", "*.", true},
-                    MaskCase{"readme.txt", "*.", false}, MaskCase{"abc.d", "a?c.?", true},
-                    MaskCase{"ac.d", "a?c.?", false}, MaskCase{"anything", "", true},
-                    MaskCase{"no-dot", "*.*", true}, MaskCase{".hidden", "*", true},
-                    MaskCase{"read", "read*", true},
-                    // a name without a dot is compared as if it ended in one
-                    MaskCase{"README", "README", false}, MaskCase{"README", "readme.", true},
-                    MaskCase{"caf\xC3\xA9.txt", "CAF\xC3\xA9.*", true},
-                    MaskCase{"caf\xC3\xA9.txt", "CAF\xC3\x89.*", false},
-                    // found by fuzzing: a star of the mask met a "*" of the name
-                    MaskCase{"*a*a*a*a*a*a*creport.TXT", "*.txt", true},
-                    MaskCase{"*report.txt", "*.txt", true}, MaskCase{"**.x", "*?.x", true},
-                    MaskCase{"*", "*a", false}));
+// ---- refusals -------------------------------------------------------------------------
 
 TEST(RootRefusal, RootFolderHoweverItIsWritten) {
     TempDir dir;
@@ -82,6 +53,10 @@ TEST(RootRefusal, RootFolderHoweverItIsWritten) {
     EXPECT_TRUE(IsRefusedDeleteTarget("/"));
     EXPECT_FALSE(IsRefusedDeleteTarget("/*.txt"));
     EXPECT_FALSE(IsRefusedDeleteTarget("/?*.*")); // ".e" does not match it
+    // Neither mask alone matches every name, the two together do.
+    EXPECT_TRUE(IsRefusedDeleteTarget("/*.;*.?*"));
+    EXPECT_TRUE(IsRefusedDeleteTarget("/??*"));
+    EXPECT_FALSE(IsRefusedDeleteTarget("/???*"));
     EXPECT_FALSE(IsRefusedDeleteTarget(dir / "*"));
     EXPECT_FALSE(IsRefusedTreeTarget(dir.path()));
     EXPECT_FALSE(IsRefusedTreeTarget("C:"));

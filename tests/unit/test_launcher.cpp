@@ -7,6 +7,7 @@
 #include "support/childprocess.h"
 #include "support/launchsupport.h"
 #include "support/sharedstate.h"
+#include "support/threadwait.h"
 
 #include <gtest/gtest.h>
 
@@ -434,9 +435,10 @@ class StopDuringWait : public LaunchTest, public testing::WithParamInterface<Sto
 
 TEST_P(StopDuringWait, ReturnsPromptlyAndTheProgramLivesOn) {
     std::chrono::steady_clock::time_point stoppedAt;
+    const pid_t launching = currentThreadId();
     std::thread stopper([&] {
-        readPidFile(dir / "pid"); // the program is running and being waited for
-        std::this_thread::sleep_for(100ms);
+        readPidFile(dir / "pid"); // the program is running
+        EXPECT_TRUE(eventuallySleepsInPoll(launching)) << "the launch never began to wait";
         stoppedAt = std::chrono::steady_clock::now();
         GetParam().flag->store(true);
     });

@@ -7,6 +7,7 @@
 #include "support/externaltools.h"
 #include "support/launchsupport.h"
 #include "support/sharedstate.h"
+#include "support/threadwait.h"
 
 #include <gtest/gtest.h>
 
@@ -149,9 +150,10 @@ TEST_F(OpenDocument, WaitIsForTheOpenersProcessAndStopEndsIt) {
     const std::string document = dir / "docs folder/keep open.tlsleep";
     writeWhole(document, "");
     std::chrono::steady_clock::time_point stoppedAt;
+    const pid_t launching = currentThreadId();
     std::thread stopper([&] {
         readPidFile(document); // the application is running: the opener waits for it
-        std::this_thread::sleep_for(100ms);
+        EXPECT_TRUE(eventuallySleepsInPoll(launching)) << "the launch never began to wait";
         stoppedAt = std::chrono::steady_clock::now();
         StopRequested = true;
     });

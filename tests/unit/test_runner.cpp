@@ -11,6 +11,7 @@
 #include "support/tempdir.h"
 #include "support/throwawayroot.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -166,17 +167,39 @@ TEST_F(Runner, DisabledRowsAdvanceTheGaugeAndDelaysAreRead) {
     EXPECT_EQ(lines().size(), 4u); // three MakeDir lines and one delay line
 }
 
+// Tells another thread once the run is in the delay its last status line announces.
+class DelayWatch final : public EventPump {
+  public:
+    explicit DelayWatch(const std::vector<std::string>& lines) : lines_(lines) {}
+    void processPendingEvents() override {
+        if (!lines_.empty() && lines_.back() == "Halting execution for 30000 msec...") {
+            inDelay.store(true);
+        }
+    }
+    bool waitReadable(int, const std::function<bool()>&) override { return false; }
+    std::atomic<bool> inDelay{false};
+
+  private:
+    const std::vector<std::string>& lines_;
+};
+
 TEST_F(Runner, StopDuringADelayEndsTheRunAtOnce) {
     batch.replaceAll({makeItem({.command = "MakeDir", .filename = dir / "first"}),
                       makeItem({.command = "MakeDir", .filename = dir / "late", .delay = "30000"}),
                       makeItem({.command = "MakeDir", .filename = dir / "never"})});
-    std::thread stopper([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    DelayWatch watch(lines());
+    Pump = &watch;
+    std::thread stopper([&watch] {
+        for (int i = 0; i < 2000 && !watch.inDelay; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         StopRequested = true;
     });
     const auto start = std::chrono::steady_clock::now();
     Execute(batch, "");
     stopper.join();
+    Pump = nullptr;
+    EXPECT_TRUE(watch.inDelay) << "the run never reached the delay";
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_TRUE(fs::exists(dir / "first"));
     EXPECT_FALSE(fs::exists(dir / "late"));

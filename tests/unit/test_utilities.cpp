@@ -246,16 +246,20 @@ TEST_F(WaitTest, ReturnsAtOnceWhenStopWasRequested) {
 }
 
 TEST_F(WaitTest, EndsSoonAfterAStopFromElsewhere) {
-    std::thread stopper([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::atomic<Clock::time_point> stoppedAt{Clock::time_point::max()};
+    std::thread stopper([&] {
+        // The windows have had their events once: the wait is under way.
+        for (int i = 0; i < 2000 && pump.calls == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        stoppedAt = Clock::now();
         StopRequested = true;
     });
-    const auto start = Clock::now();
     WaitWithMessages(20000);
-    const long ms = elapsedMs(start);
+    const auto returnedAt = Clock::now();
     stopper.join();
-    EXPECT_GE(ms, 90);
-    EXPECT_LT(ms, 1500);
+    EXPECT_GE(returnedAt, stoppedAt.load()) << "the wait ended before the stop";
+    EXPECT_LT(returnedAt - stoppedAt.load(), std::chrono::milliseconds(1500));
 }
 
 TEST_F(WaitTest, StopFromAWindowEventEndsTheWait) {

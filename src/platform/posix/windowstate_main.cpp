@@ -11,6 +11,8 @@
 // maximised the size and place of the work area itself; a minimise is then skipped. It also
 // ends when the time limit is up, when the program and every process it started have ended, or
 // when the display goes away.
+#include "platform/posix/x11query_posix.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -172,21 +174,6 @@ enum AtomIndex {
     NetSupported,
     NetWorkarea,
     NetCurrentDesktop,
-    TypeNormal,
-    // Every other standard window type: a window of one of these is not the program's main one.
-    TypeDesktop,
-    TypeDock,
-    TypeToolbar,
-    TypeMenu,
-    TypeUtility,
-    TypeSplash,
-    TypeDialog,
-    TypeDropdownMenu,
-    TypePopupMenu,
-    TypeTooltip,
-    TypeNotification,
-    TypeCombo,
-    TypeDnd,
     AtomCount
 };
 
@@ -201,20 +188,6 @@ constexpr std::array<const char*, AtomCount> atomNames = {
     "_NET_SUPPORTED",
     "_NET_WORKAREA",
     "_NET_CURRENT_DESKTOP",
-    "_NET_WM_WINDOW_TYPE_NORMAL",
-    "_NET_WM_WINDOW_TYPE_DESKTOP",
-    "_NET_WM_WINDOW_TYPE_DOCK",
-    "_NET_WM_WINDOW_TYPE_TOOLBAR",
-    "_NET_WM_WINDOW_TYPE_MENU",
-    "_NET_WM_WINDOW_TYPE_UTILITY",
-    "_NET_WM_WINDOW_TYPE_SPLASH",
-    "_NET_WM_WINDOW_TYPE_DIALOG",
-    "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
-    "_NET_WM_WINDOW_TYPE_POPUP_MENU",
-    "_NET_WM_WINDOW_TYPE_TOOLTIP",
-    "_NET_WM_WINDOW_TYPE_NOTIFICATION",
-    "_NET_WM_WINDOW_TYPE_COMBO",
-    "_NET_WM_WINDOW_TYPE_DND",
 };
 
 // Windows vanish while we look at them; that only makes the call concerned fail.
@@ -230,8 +203,8 @@ int leaveQuietly(Display*) {
 class Watcher {
   public:
     Watcher(Display* display, pid_t program, bool maximize)
-        : display_(display), root_(DefaultRootWindow(display)), tree_(program),
-          maximize_(maximize) {
+        : display_(display), root_(DefaultRootWindow(display)), tree_(program), maximize_(maximize),
+          windowTypes_(display) {
         XInternAtoms(display_, const_cast<char**>(atomNames.data()), AtomCount, False,
                      atoms_.data());
         windowManager_ = detectWindowManager();
@@ -250,7 +223,7 @@ class Watcher {
             return;
         }
         XSelectInput(display_, root_, SubstructureNotifyMask);
-        for (Window top : children(root_)) {
+        for (Window top : platform::x11::childWindows(display_, root_)) {
             watch(top);
             if (Window client = clientInside(top, ClientSearchDepth); client != None) {
                 watch(client);
@@ -298,80 +271,16 @@ class Watcher {
 
   private:
     std::vector<long> longs(Window window, AtomIndex name, Atom type) const {
-        std::vector<long> values;
-        Atom actualType = None;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long remaining = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display_, window, atoms_[name], 0, 1024, False, type, &actualType,
-                               &format, &count, &remaining, &data) == Success &&
-            data != nullptr && format == 32) {
-            const long* first = reinterpret_cast<const long*>(data);
-            values.assign(first, first + count);
-        }
-        if (data != nullptr) {
-            XFree(data);
-        }
-        return values;
+        return platform::x11::longProperty(display_, window, atoms_[name], type);
     }
 
-    // The window manager announces itself on a window of its own that points at itself.
     bool detectWindowManager() const {
-        const auto check = longs(root_, SupportingWmCheck, XA_WINDOW);
-        if (check.empty() || check[0] == 0) {
-            return false;
-        }
-        const auto self = longs(static_cast<Window>(check[0]), SupportingWmCheck, XA_WINDOW);
-        return !self.empty() && self[0] == check[0];
+        return platform::x11::windowManagerRunning(display_, root_, atoms_[SupportingWmCheck]);
     }
 
-    std::vector<Window> children(Window window) const {
-        std::vector<Window> result;
-        Window rootReturn = 0;
-        Window parent = 0;
-        Window* list = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(display_, window, &rootReturn, &parent, &list, &count) != 0) {
-            result.assign(list, list + count);
-        }
-        if (list != nullptr) {
-            XFree(list);
-        }
-        return result;
-    }
-
-    Window parentOf(Window window) const {
-        Window rootReturn = 0;
-        Window parent = None;
-        Window* list = nullptr;
-        unsigned int count = 0;
-        XQueryTree(display_, window, &rootReturn, &parent, &list, &count);
-        if (list != nullptr) {
-            XFree(list);
-        }
-        return parent;
-    }
-
-    bool isClient(Window window) const {
-        return !longs(window, WmState, atoms_[WmState]).empty() ||
-               !longs(window, NetWmPid, XA_CARDINAL).empty();
-    }
-
-    // A window manager wraps each program window in a frame of its own.
     Window clientInside(Window window, int depth) const {
-        if (isClient(window)) {
-            return window;
-        }
-        if (depth == 0) {
-            return None;
-        }
-        for (Window child : children(window)) {
-            if (Window client = clientInside(child, depth - 1); client != None) {
-                return client;
-            }
-        }
-        return None;
+        return platform::x11::clientInside(display_, window, depth, atoms_[WmState],
+                                           atoms_[NetWmPid]);
     }
 
     void watch(Window window) {
@@ -416,21 +325,14 @@ class Watcher {
                            [this](Window window) { return consider(window); });
     }
 
-    // A normal window: its first standard type is "normal", or it has none and is no dialog.
+    // A normal window: its first standard type is "normal", or it names none and is no dialog.
     bool isNormalWindow(Window window) const {
-        const auto types = longs(window, NetWmWindowType, XA_ATOM);
-        if (types.empty()) {
+        const auto types = windowTypes_.typesOf(window);
+        if (!types.declared) {
             Window owner = None;
             return XGetTransientForHint(display_, window, &owner) == 0;
         }
-        for (long type : types) {
-            for (int index = TypeNormal; index < AtomCount; ++index) {
-                if (static_cast<Atom>(type) == atoms_[index]) {
-                    return index == TypeNormal;
-                }
-            }
-        }
-        return false;
+        return !types.known.empty() && types.known.front() == platform::x11::WindowType::Normal;
     }
 
     // True when the window was the one and has been handled.
@@ -450,7 +352,8 @@ class Watcher {
             if (state.empty() || (state[0] != NormalStateValue && state[0] != IconicStateValue)) {
                 return false;
             }
-        } else if (attributes.map_state != IsViewable || parentOf(window) != root_) {
+        } else if (attributes.map_state != IsViewable ||
+                   platform::x11::parentWindow(display_, window) != root_) {
             return false;
         }
         apply(window, attributes);
@@ -501,6 +404,7 @@ class Watcher {
     Window root_;
     ProcessTree tree_;
     bool maximize_;
+    platform::x11::WindowTypeReader windowTypes_;
     std::array<Atom, AtomCount> atoms_{};
     bool windowManager_ = false;
     bool managerMaximizes_ = false;

@@ -1,12 +1,14 @@
 #include "platform/desktop.h"
 
+#include "platform/posix/x11query_posix.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
 #include <array>
-#include <initializer_list>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -32,21 +34,6 @@ enum AtomIndex {
     WmState,
     WmProtocols,
     WmDeleteWindow,
-    NetWmWindowType,
-    TypeNormal,
-    TypeDialog,
-    TypeUtility,
-    TypeToolbar,
-    TypeDesktop,
-    TypeDock,
-    TypeMenu,
-    TypeSplash,
-    TypeDropdownMenu,
-    TypePopupMenu,
-    TypeTooltip,
-    TypeNotification,
-    TypeCombo,
-    TypeDnd,
     NetWmState,
     StateHidden,
     StateSkipTaskbar,
@@ -63,21 +50,6 @@ constexpr std::array<const char*, AtomCount> atomNames = {
     "WM_STATE",
     "WM_PROTOCOLS",
     "WM_DELETE_WINDOW",
-    "_NET_WM_WINDOW_TYPE",
-    "_NET_WM_WINDOW_TYPE_NORMAL",
-    "_NET_WM_WINDOW_TYPE_DIALOG",
-    "_NET_WM_WINDOW_TYPE_UTILITY",
-    "_NET_WM_WINDOW_TYPE_TOOLBAR",
-    "_NET_WM_WINDOW_TYPE_DESKTOP",
-    "_NET_WM_WINDOW_TYPE_DOCK",
-    "_NET_WM_WINDOW_TYPE_MENU",
-    "_NET_WM_WINDOW_TYPE_SPLASH",
-    "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
-    "_NET_WM_WINDOW_TYPE_POPUP_MENU",
-    "_NET_WM_WINDOW_TYPE_TOOLTIP",
-    "_NET_WM_WINDOW_TYPE_NOTIFICATION",
-    "_NET_WM_WINDOW_TYPE_COMBO",
-    "_NET_WM_WINDOW_TYPE_DND",
     "_NET_WM_STATE",
     "_NET_WM_STATE_HIDDEN",
     "_NET_WM_STATE_SKIP_TASKBAR",
@@ -103,57 +75,20 @@ struct DesktopSession::State {
     bool wmRunning = false;
     bool wmClosesWindows = false;
     std::array<Atom, AtomCount> atoms{};
+    std::optional<x11::WindowTypeReader> windowTypes;
     XErrorHandler previousHandler = nullptr;
     XIOErrorHandler previousIoHandler = nullptr;
 
     Atom atom(AtomIndex index) const { return atoms[index]; }
     bool usable() const { return display != nullptr && !broken; }
 
-    // Up to 4096 items of a property in the given format (32-bit items come as longs).
-    template <typename Item>
-    std::vector<Item> property(Window window, Atom name, Atom type, int format) const {
-        std::vector<Item> items;
-        if (!usable()) {
-            return items;
-        }
-        Atom actualType = None;
-        int actualFormat = 0;
-        unsigned long count = 0;
-        unsigned long remaining = 0;
-        unsigned char* data = nullptr;
-        const int status =
-            XGetWindowProperty(display, window, name, 0, 4096, False, type, &actualType,
-                               &actualFormat, &count, &remaining, &data);
-        if (status == Success && data != nullptr && actualFormat == format &&
-            (type == AnyPropertyType || actualType == type)) {
-            const Item* first = reinterpret_cast<const Item*>(data);
-            items.assign(first, first + count);
-        }
-        if (data != nullptr) {
-            XFree(data);
-        }
-        return items;
-    }
-
     std::vector<long> longs(Window window, AtomIndex name, Atom type) const {
-        return property<long>(window, atom(name), type, 32);
+        return usable() ? x11::longProperty(display, window, atom(name), type)
+                        : std::vector<long>();
     }
 
-    bool hasAnyProperty(Window window, std::initializer_list<AtomIndex> wanted) const {
-        if (!usable()) {
-            return false;
-        }
-        int count = 0;
-        Atom* names = XListProperties(display, window, &count);
-        bool found = false;
-        for (AtomIndex index : wanted) {
-            found = found || (names != nullptr &&
-                              std::find(names, names + count, atom(index)) != names + count);
-        }
-        if (names != nullptr) {
-            XFree(names);
-        }
-        return found;
+    bool hasProperty(Window window, AtomIndex name) const {
+        return usable() && x11::hasAnyProperty(display, window, {atom(name)});
     }
 
     bool listsAtom(Window window, AtomIndex name, AtomIndex wanted) const {
@@ -162,48 +97,17 @@ struct DesktopSession::State {
                values.end();
     }
 
-    // The window manager announces itself on a window of its own that points at itself.
     bool detectWindowManager() const {
-        const auto check = longs(root, NetSupportingWmCheck, XA_WINDOW);
-        if (check.empty() || check[0] == 0) {
-            return false;
-        }
-        const auto self = longs(static_cast<Window>(check[0]), NetSupportingWmCheck, XA_WINDOW);
-        return !self.empty() && self[0] == check[0];
+        return x11::windowManagerRunning(display, root, atom(NetSupportingWmCheck));
     }
 
     std::vector<Window> children(Window window) const {
-        std::vector<Window> result;
-        Window rootReturn = 0;
-        Window parent = 0;
-        Window* list = nullptr;
-        unsigned int count = 0;
-        if (usable() && XQueryTree(display, window, &rootReturn, &parent, &list, &count) != 0) {
-            result.assign(list, list + count);
-        }
-        if (list != nullptr) {
-            XFree(list);
-        }
-        return result;
+        return usable() ? x11::childWindows(display, window) : std::vector<Window>();
     }
 
-    bool isClient(Window window) const { return hasAnyProperty(window, {WmState, NetWmPid}); }
-
-    // A window manager wraps each program window in a frame of its own; the program's window
-    // is the one inside that carries WM_STATE (or at least the program's id).
     Window clientInside(Window window, int depth) const {
-        if (isClient(window)) {
-            return window;
-        }
-        if (depth == 0) {
-            return None;
-        }
-        for (Window child : children(window)) {
-            if (Window client = clientInside(child, depth - 1); client != None) {
-                return client;
-            }
-        }
-        return None;
+        return usable() ? x11::clientInside(display, window, depth, atom(WmState), atom(NetWmPid))
+                        : None;
     }
 
     bool describe(Window window, DesktopWindow& out) const {
@@ -243,30 +147,26 @@ struct DesktopSession::State {
     }
 
     WindowKind kind(Window window) const {
-        for (long type : longs(window, NetWmWindowType, XA_ATOM)) {
-            const auto is = [&](AtomIndex index) { return type == static_cast<long>(atom(index)); };
-            if (is(TypeNormal) || is(TypeDialog)) {
-                return WindowKind::Main;
-            }
-            if (is(TypeUtility) || is(TypeToolbar)) {
-                return WindowKind::Tool;
-            }
-            for (AtomIndex other :
-                 {TypeDesktop, TypeDock, TypeMenu, TypeSplash, TypeDropdownMenu, TypePopupMenu,
-                  TypeTooltip, TypeNotification, TypeCombo, TypeDnd}) {
-                if (is(other)) {
-                    return WindowKind::Other;
-                }
-            }
+        using x11::WindowType;
+        const auto known = windowTypes->typesOf(window).known;
+        if (known.empty()) {
+            return WindowKind::Main; // no known type: an ordinary window (or a dialog)
         }
-        return WindowKind::Main; // no known type: an ordinary window (or a dialog)
+        switch (known.front()) {
+        case WindowType::Normal:
+        case WindowType::Dialog:
+            return WindowKind::Main;
+        case WindowType::Utility:
+        case WindowType::Toolbar:
+            return WindowKind::Tool;
+        default:
+            return WindowKind::Other;
+        }
     }
 
     bool hasTitle(Window window) const {
-        if (!property<char>(window, atom(NetWmName), atom(Utf8String), 8).empty()) {
-            return true;
-        }
-        return !property<char>(window, XA_WM_NAME, AnyPropertyType, 8).empty();
+        return !x11::textProperty(display, window, atom(NetWmName), atom(Utf8String)).empty() ||
+               !x11::textProperty(display, window, XA_WM_NAME, AnyPropertyType).empty();
     }
 
     bool acceptsDelete(Window window) const {
@@ -316,6 +216,7 @@ DesktopSession::DesktopSession() : state_(std::make_unique<State>()) {
     state_->root = DefaultRootWindow(state_->display);
     XInternAtoms(state_->display, const_cast<char**>(atomNames.data()), AtomCount, False,
                  state_->atoms.data());
+    state_->windowTypes.emplace(state_->display);
     state_->wmRunning = state_->detectWindowManager();
     state_->wmClosesWindows =
         state_->wmRunning && state_->listsAtom(state_->root, NetSupported, NetCloseWindow);
@@ -378,7 +279,7 @@ bool DesktopSession::requestClose(std::uint32_t handle) const {
     }
     // A managed window is closed through its window manager, which then tells the program;
     // without one the program is told directly, as the manager would.
-    if (state_->wmClosesWindows && state_->hasAnyProperty(window, {WmState})) {
+    if (state_->wmClosesWindows && state_->hasProperty(window, WmState)) {
         constexpr long sourceUser = 2;
         return state_->sendClientMessage(state_->root,
                                          SubstructureRedirectMask | SubstructureNotifyMask, window,
