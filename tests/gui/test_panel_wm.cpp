@@ -66,8 +66,7 @@ TEST_P(PanelOnADesktop, DelayFieldShowsItsLargestValueWhole) {
         if (!part->isVisibleTo(panel)) {
             continue;
         }
-        EXPECT_LE(part->geometry().right(), panel->width())
-            << part->objectName().toStdString();
+        EXPECT_LE(part->geometry().right(), panel->width()) << part->objectName().toStdString();
         for (QWidget* other : parts) {
             if (other != part && other->isVisibleTo(panel)) {
                 EXPECT_FALSE(part->geometry().intersects(other->geometry()))
