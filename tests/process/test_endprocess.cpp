@@ -1,8 +1,8 @@
 #include "platform/desktop.h"
-#include "support/childprocess.h"
 #include "process/xserver.h"
 #include "run/processkill.h"
 #include "run/windowutils.h"
+#include "support/childprocess.h"
 #include "support/scopedenv.h"
 
 #include <gtest/gtest.h>
@@ -214,7 +214,7 @@ TEST(DesktopSession, DisplayErrorsNeverEndTheProgram) {
     ASSERT_FALSE(server->display().empty()) << server->error();
     const platform::DesktopSession session;
     ASSERT_TRUE(session.isOpen());
-    const std::uint32_t noSuchWindow = 0x1fffff0;
+    const platform::WindowHandle noSuchWindow = 0x1fffff0;
     EXPECT_FALSE(session.traits(noSuchWindow).acceptsCloseRequest);
     EXPECT_FALSE(session.requestClose(noSuchWindow));
     EXPECT_TRUE(session.isOpen());

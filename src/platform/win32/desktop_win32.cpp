@@ -22,10 +22,10 @@ bool DesktopSession::windowManagerRunning() const {
 std::vector<DesktopWindow> DesktopSession::topLevelWindows() const {
     detail::notAvailableYet(DesktopWindows);
 }
-WindowTraits DesktopSession::traits(std::uint32_t) const {
+WindowTraits DesktopSession::traits(WindowHandle) const {
     detail::notAvailableYet(DesktopWindows);
 }
-bool DesktopSession::requestClose(std::uint32_t) const {
+bool DesktopSession::requestClose(WindowHandle) const {
     detail::notAvailableYet(DesktopWindows);
 }
 
