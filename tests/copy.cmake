@@ -1,5 +1,5 @@
 # Suites of the copy engine.
-tasklane_test(tasklane_copy_tests SOURCES
+tasklane_test(tasklane_copy_tests POSIX_SOURCES
   copy/test_filecopy.cpp
   copy/test_foldercopy.cpp
   copy/test_copyengine.cpp

@@ -2,6 +2,9 @@ tasklane_test(tasklane_core_tests SOURCES
   unit/test_textlines.cpp
   unit/test_scriptfile.cpp
   unit/test_commandtable.cpp
+WIN32_SOURCES
+  unit/test_win32layer.cpp
+POSIX_SOURCES
   unit/test_fileoperations.cpp
   unit/test_filemask.cpp
   unit/test_runner.cpp
@@ -13,7 +16,7 @@ tasklane_test(tasklane_core_tests SOURCES
 )
 target_compile_definitions(tasklane_core_tests PRIVATE TASKLANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 
-tasklane_test(tasklane_commandline_tests SOURCES
+tasklane_test(tasklane_commandline_tests POSIX_SOURCES
   e2e/test_commandline.cpp
   e2e/test_helpoptions.cpp
   e2e/test_statuslines.cpp

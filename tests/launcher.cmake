@@ -1,12 +1,14 @@
 # Suites of this area.
-find_package(X11 REQUIRED)
 tasklane_test(tasklane_launcher_tests SOURCES
   unit/test_argumentsplitter.cpp
+POSIX_SOURCES
   unit/test_launcher.cpp
   unit/test_launcher_desktop.cpp
   e2e/test_run_e2e.cpp
   process/xserver.cpp
   process/xwindowlook.cpp
-  LIBS tasklane_x11
+POSIX_LIBS tasklane_x11
 )
-add_dependencies(tasklane_launcher_tests launch_probe run_until_killed tl_noclone3 tl_xwindow)
+if(NOT WIN32)
+  add_dependencies(tasklane_launcher_tests launch_probe run_until_killed tl_noclone3 tl_xwindow)
+endif()

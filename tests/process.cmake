@@ -1,7 +1,9 @@
 # Suites of this area: process list, "Kill Process", "End Process" on real X servers, clipboard,
 # window state of started programs, and the preview of a batch against what its run does.
-find_package(X11 REQUIRED)
 tasklane_test(tasklane_process_tests SOURCES
+  unit/test_previewtext.cpp
+POSIX_SOURCES
+  process/test_preview.cpp
   process/xserver.cpp
   process/test_processkill.cpp
   process/test_endprocess.cpp
@@ -11,8 +13,9 @@ tasklane_test(tasklane_process_tests SOURCES
   process/xwindowlook.cpp
   process/test_windowstate_e2e.cpp
   process/test_waylandclipboard.cpp
-  process/test_preview.cpp
-  LIBS tasklane_x11
+POSIX_LIBS tasklane_x11
 )
-add_dependencies(tasklane_process_tests tl_waiter tl_xwindow tasklane-clipboard tasklane-windowstate
-                 launch_probe)
+if(NOT WIN32)
+  add_dependencies(tasklane_process_tests tl_waiter tl_xwindow tasklane-clipboard
+                   tasklane-windowstate launch_probe)
+endif()

@@ -5,9 +5,13 @@
 
 namespace platform {
 
+// Names one top-level window; wide enough for any system's window handle (a pointer on
+// Windows, a 29-bit id on X11). 0 is no window.
+using WindowHandle = std::uintptr_t;
+
 // One top-level window of the desktop.
 struct DesktopWindow {
-    std::uint32_t handle = 0;
+    WindowHandle handle = 0;
     std::uint32_t processId = 0; // 0 when the window does not say
     bool visible = false;        // shown on screen, or minimised (still the user's window)
     bool enabled = false;        // accepts input
@@ -37,10 +41,10 @@ class DesktopSession {
     bool windowManagerRunning() const;
     // Every top-level window, top of the stacking order first.
     std::vector<DesktopWindow> topLevelWindows() const;
-    WindowTraits traits(std::uint32_t handle) const;
+    WindowTraits traits(WindowHandle handle) const;
     // Asks the window to close as the user's close button would; never destroys it. True when
     // the request was delivered.
-    bool requestClose(std::uint32_t handle) const;
+    bool requestClose(WindowHandle handle) const;
 
   private:
     struct State;

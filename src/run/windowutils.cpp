@@ -39,7 +39,7 @@ TMainWindowInfo FindMainWindow(std::uint32_t ProcessID, const TWindowList* Windo
         WindowList = own.get();
     }
     TMainWindowInfo result;
-    std::uint32_t fallback = 0;
+    platform::WindowHandle fallback = 0;
     for (int i = 0; i < WindowList->Count(); ++i) {
         const TWindowObject window = WindowList->GetWindow(i);
         if (window.ProcessID != ProcessID) {

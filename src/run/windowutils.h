@@ -3,13 +3,11 @@
 #include <memory>
 #include <vector>
 
-namespace platform {
-class DesktopSession;
-}
+#include "platform/desktop.h"
 
 // One top-level window.
 struct TWindowObject {
-    std::uint32_t Handle = 0;
+    platform::WindowHandle Handle = 0;
     std::uint32_t ProcessID = 0;
     bool IsVisible = false;
     bool IsEnabled = false;
@@ -41,7 +39,7 @@ class TWindowList {
 };
 
 struct TMainWindowInfo {
-    std::uint32_t Handle = 0;
+    platform::WindowHandle Handle = 0;
     bool Found = false;
 };
 

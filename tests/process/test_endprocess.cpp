@@ -214,7 +214,7 @@ TEST(DesktopSession, DisplayErrorsNeverEndTheProgram) {
     ASSERT_FALSE(server->display().empty()) << server->error();
     const platform::DesktopSession session;
     ASSERT_TRUE(session.isOpen());
-    const std::uint32_t noSuchWindow = 0x1fffff0;
+    const platform::WindowHandle noSuchWindow = 0x1fffff0;
     EXPECT_FALSE(session.traits(noSuchWindow).acceptsCloseRequest);
     EXPECT_FALSE(session.requestClose(noSuchWindow));
     EXPECT_TRUE(session.isOpen());

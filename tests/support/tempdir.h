@@ -1,8 +1,8 @@
 #pragma once
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -10,9 +10,19 @@
 class TempDir {
   public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tasklane-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
+        // A new folder of a name nobody has taken: creating it fails when the name exists.
+        static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        std::random_device random;
+        const auto base = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            std::string name = "tasklane-";
+            for (int i = 0; i < 8; ++i) {
+                name += Letters[random() % (sizeof Letters - 1)];
+            }
+            std::error_code ec;
+            if (std::filesystem::create_directory(base / name, ec)) {
+                path_ = (base / name).string();
+            }
         }
     }
     ~TempDir() {

@@ -3,11 +3,13 @@
 #include "script/placeholders.h"
 #include "settings/registry.h"
 
+#include "support/onsystem.h"
 #include "support/scopedenv.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,10 @@ platform::LocalTime march5() {
 
 struct Expansion {
     std::string text, expected;
+    std::optional<std::string> expectedOnWindows; // when Windows differs
+    const std::string& expectation() const {
+        return expectedOnWindows ? onSystem(expected, *expectedOnWindows) : expected;
+    }
 };
 
 void PrintTo(const Expansion& e, std::ostream* os) {
@@ -136,16 +142,19 @@ class EnvironmentExpansion : public ::testing::TestWithParam<Expansion> {
 };
 
 TEST_P(EnvironmentExpansion, ReplacesKnownNamesAndTrims) {
-    EXPECT_EQ(ExpandEnvironment(GetParam().text), GetParam().expected);
+    EXPECT_EQ(ExpandEnvironment(GetParam().text), GetParam().expectation());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EnvironmentExpansion,
     ::testing::Values(
-        Expansion{"%programfiles%App/app", "/opt/App/app"},
-        Expansion{"%ProgramFiles%/App", "/opt//App"}, Expansion{"%PROGRAM FILES%x", "/opt/x"},
+        // The Program Files folder of a Wine prefix (64-bit view).
+        Expansion{"%programfiles%App/app", "/opt/App/app", "C:\\Program Files\\App/app"},
+        Expansion{"%ProgramFiles%/App", "/opt//App", "C:\\Program Files\\/App"},
+        Expansion{"%PROGRAM FILES%x", "/opt/x", "C:\\Program Files\\x"},
         Expansion{"%TASKLANE_T_A%/x.log", "alpha/x.log"},
-        Expansion{"%tasklane_t_a%", "%tasklane_t_a%"}, // names are exact
+        // Names are exact where the system's are; Windows ignores their letter case.
+        Expansion{"%tasklane_t_a%", "%tasklane_t_a%", "alpha"},
         Expansion{"%TASKLANE_T_MISSING%", "%TASKLANE_T_MISSING%"},
         Expansion{"%TASKLANE_T_MISSING%%TASKLANE_T_A%", "%TASKLANE_T_MISSING%alpha"},
         Expansion{"%TASKLANE_T_A%%TASKLANE_T_A%", "alphaalpha"},

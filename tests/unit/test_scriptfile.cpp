@@ -3,14 +3,13 @@
 #include "script/scriptfile.h"
 #include "settings/config.h"
 #include "support/batchitems.h"
-#include "support/ordinaryuser.h"
+#include "support/onsystem.h"
 #include "support/recordingsinks.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sys/stat.h>
 
 namespace {
 
@@ -252,11 +251,13 @@ TEST_F(ScriptDocument, UnreadableFilesGiveErrorOne) {
     const std::string text = "Load Error - file probably in use!";
     expectFailedLoad(dir / "missing.tln", text);
     expectFailedLoad(dir.path(), text); // a folder
-    // Sources that may never end are not read at all: a pipe nobody writes to would hang the
-    // start, /dev/zero would fill the memory.
-    ASSERT_EQ(::mkfifo((dir / "pipe.tln").c_str(), 0600), 0);
-    expectFailedLoad(dir / "pipe.tln", text);
-    expectFailedLoad("/dev/zero", text);
+}
+
+// Sources that may never end are not read at all: a device of endless zeros would fill the
+// memory.
+TEST_F(ScriptDocument, DevicesAreNotRead) {
+    expectFailedLoad(onSystem<std::string>("/dev/zero", "NUL"),
+                     "Load Error - file probably in use!");
 }
 
 // The message names the real cause: the file is not in use, it is too large to be read.
@@ -282,8 +283,9 @@ TEST_F(ScriptDocument, FilesThatAreNotScriptsGiveErrorTwo) {
     }
     writeFile(dir / "junk.tln", junk);
     expectFailedLoad(dir / "junk.tln", text);
-    writeFile(dir / "nul.tln", std::string("Tasklane\0 3.0\r\n", 15));
-    expectFailedLoad(dir / "nul.tln", text);
+    // ("nul.tln" would be the null device on Windows.)
+    writeFile(dir / "nulbyte.tln", std::string("Tasklane\0 3.0\r\n", 15));
+    expectFailedLoad(dir / "nulbyte.tln", text);
     writeFile(dir / "long.tln", std::string(1 << 20, 'T') + "\r\n");
     expectFailedLoad(dir / "long.tln", text);
 }
@@ -353,19 +355,6 @@ TEST(ScriptText, PiecesOfAnySizeGiveTheItemsOfAWholeRead) {
     EXPECT_EQ(untouched.size(), 1u);
 }
 
-TEST_F(ScriptDocument, UnreadableForAnOrdinaryUser) {
-    writeFile(dir / "private.tln", "Tasklane 3.0\r\n");
-    // Root's file is private; an ordinary user running the suite takes the right from itself.
-    ASSERT_EQ(::chmod((dir / "private.tln").c_str(), ::geteuid() == 0 ? 0600 : 0000), 0);
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-    const std::string path = dir / "private.tln";
-    const int code = runAsOrdinaryUser([&] {
-        TBatch loaded;
-        return static_cast<int>(readScriptFile(path, loaded));
-    });
-    EXPECT_EQ(code, static_cast<int>(ScriptLoadResult::Unreadable));
-}
-
 TEST_F(ScriptDocument, SaveAddsExtensionAndAFailedSaveKeepsEverything) {
     batch.CurrentFile = dir / "nightly";
     ASSERT_TRUE(batch.SaveBatchFile());
@@ -384,23 +373,6 @@ TEST_F(ScriptDocument, SaveAddsExtensionAndAFailedSaveKeepsEverything) {
     EXPECT_TRUE(Config.Modified);
     EXPECT_EQ(batch.items().size(), 2u);
     EXPECT_EQ(readFile(dir / "nightly.tln"), before);
-}
-
-TEST_F(ScriptDocument, FailedSaveLeavesTheOldScriptWholeForAnOrdinaryUser) {
-    const std::string path = dir / "job.tln";
-    writeFile(path, "Tasklane 3.0\r\nold\r\n\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\n");
-    const std::string before = readFile(path);
-    // The file may be written but its folder not: an atomic save cannot place its new copy.
-    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
-    const int code = runAsOrdinaryUser([&] {
-        return writeScriptFile(path, {makeItem({.command = "Run", .filename = "new"})}) != 0 ? 0
-                                                                                             : 1;
-    });
-    ::chmod(dir.path().c_str(), 0755);
-    EXPECT_EQ(code, 0);
-    EXPECT_EQ(readFile(path), before);
-    EXPECT_EQ(std::filesystem::directory_iterator(dir.path())->path().filename(), "job.tln");
 }
 
 // ---- line ends inside fields ---------------------------------------------------------------
@@ -508,6 +480,48 @@ TEST(DocumentFields, TextWithoutLineEndsIsTakenAsItStands) {
     EXPECT_EQ(batch.at(0).Filename, "tab\there \x01 caf\xE9");
 }
 
+// ---- the POSIX rules: users, mode bits and pipes -------------------------------------------
+#ifndef _WIN32
+#include "support/ordinaryuser.h"
+
+#include <sys/stat.h>
+
+// A pipe nobody writes to would hang the start.
+TEST_F(ScriptDocument, PipesAreNotRead) {
+    ASSERT_EQ(::mkfifo((dir / "pipe.tln").c_str(), 0600), 0);
+    expectFailedLoad(dir / "pipe.tln", "Load Error - file probably in use!");
+}
+
+TEST_F(ScriptDocument, UnreadableForAnOrdinaryUser) {
+    writeFile(dir / "private.tln", "Tasklane 3.0\r\n");
+    // Root's file is private; an ordinary user running the suite takes the right from itself.
+    ASSERT_EQ(::chmod((dir / "private.tln").c_str(), ::geteuid() == 0 ? 0600 : 0000), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string path = dir / "private.tln";
+    const int code = runAsOrdinaryUser([&] {
+        TBatch loaded;
+        return static_cast<int>(readScriptFile(path, loaded));
+    });
+    EXPECT_EQ(code, static_cast<int>(ScriptLoadResult::Unreadable));
+}
+
+TEST_F(ScriptDocument, FailedSaveLeavesTheOldScriptWholeForAnOrdinaryUser) {
+    const std::string path = dir / "job.tln";
+    writeFile(path, "Tasklane 3.0\r\nold\r\n\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\n");
+    const std::string before = readFile(path);
+    // The file may be written but its folder not: an atomic save cannot place its new copy.
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+    const int code = runAsOrdinaryUser([&] {
+        return writeScriptFile(path, {makeItem({.command = "Run", .filename = "new"})}) != 0 ? 0
+                                                                                             : 1;
+    });
+    ::chmod(dir.path().c_str(), 0755);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(std::filesystem::directory_iterator(dir.path())->path().filename(), "job.tln");
+}
+
 TEST_F(ScriptDocument, SavingKeepsTheScriptsOwnerGroupAndMode) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "needs root to give a file to another user";
@@ -525,3 +539,4 @@ TEST_F(ScriptDocument, SavingKeepsTheScriptsOwnerGroupAndMode) {
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_EQ(readFile(path), scriptTextOf({{.filename = "previous"}}));
 }
+#endif

@@ -4,7 +4,7 @@
 #include "settings/config.h"
 #include "settings/inifile.h"
 #include "settings/registry.h"
-#include "support/ordinaryuser.h"
+#include "support/onsystem.h"
 #include "support/recordingsinks.h"
 #include "support/scopedenv.h"
 #include "support/sharedstate.h"
@@ -12,7 +12,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/inotify.h>
 
 #include <algorithm>
 #include <climits>
@@ -20,8 +19,6 @@
 #include <filesystem>
 #include <optional>
 #include <random>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAreArray;
@@ -139,7 +136,7 @@ TEST_F(SettingsStore, MissingFileGivesEveryDefaultAndOpeningTouchesNothing) {
     expectDefaults(Config);
     EXPECT_TRUE(Config.Modified && Config.ItemCopied && Config.Filling);
     EXPECT_THAT(entriesOf(dir.path()), IsEmpty());
-    EXPECT_EQ(ProgramFilesDir, "/opt/");
+    EXPECT_EQ(ProgramFilesDir, onSystem<std::string>("/opt/", "C:\\Program Files\\"));
     EXPECT_EQ(Reg_ReadColumnWidth(3, 123), 123);
     EXPECT_THAT(Reg_ReadRecentFiles(), IsEmpty());
 }
@@ -153,19 +150,6 @@ TEST_F(SettingsStore, QuotedValuesAreReadWithoutTheirQuotes) {
     EXPECT_EQ(Config.Left, 25);
     // Only a pair is taken off; an empty pair is an empty value.
     EXPECT_EQ(Reg_ReadRecentFiles(), (std::vector<std::string>{"\"/a b.tln"}));
-}
-
-// A settings file that is a pipe nobody writes to would hang every start: it is not read, the
-// defaults hold, and it is never replaced by a save.
-TEST_F(SettingsStore, APipeInsteadOfTheFileGivesTheDefaults) {
-    ASSERT_EQ(::mkfifo(iniPath().c_str(), 0600), 0);
-    Config.Count = 77;
-    open();
-    expectDefaults(Config);
-    EXPECT_FALSE(Reg_SaveConfig(EditorPlace{}));
-    struct stat st {};
-    ASSERT_EQ(::lstat(iniPath().c_str(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(SettingsStore, NewFileHoldsEveryKeyInOrderAndReadsBack) {
@@ -440,7 +424,8 @@ TEST_F(SettingsStore, RecentFilesWithBlanksOrQuotesAtTheirEndsReadBackWhole) {
 TEST_F(SettingsStore, ReadOnlySettingsFileEndsTheSaveSilentlyAndStaysWhole) {
     const std::string before = "[Information]\r\nCount=5\r\n";
     writeFile(iniPath(), before);
-    ASSERT_EQ(::chmod(iniPath().c_str(), 0444), 0);
+    fs::permissions(iniPath(),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     open();
     Config.Count = 6;
     EXPECT_FALSE(Reg_SaveConfig(EditorPlace{}));
@@ -459,6 +444,101 @@ TEST_F(SettingsStore, SettingsFileThatIsAFolderGivesDefaultsAndIsNotReplaced) {
     EXPECT_THAT(messages.boxes, IsEmpty());
 }
 
+TEST_F(SettingsStore, LineBreakInARecentFileCannotForgeKeys) {
+    open();
+    EditorPlace editor;
+    editor.RecentFiles = {"/a.tln", "/b\r\n[Options]\r\nShowSplash=0\n.tln", "/c.tln"};
+    EXPECT_FALSE(Reg_SaveConfig(editor));
+    const std::string text = readFile(iniPath());
+    EXPECT_EQ(valueIn(text, "Recent Files", "0"), "/a.tln");
+    EXPECT_FALSE(valueIn(text, "Recent Files", "1"));
+    EXPECT_FALSE(valueIn(text, "Recent Files", "2")); // the save ended at the failed key
+    EXPECT_EQ(valueIn(text, "Options", "ShowSplash"), "1");
+    EXPECT_EQ(text.find("ShowSplash=0"), std::string::npos);
+    EXPECT_THAT(messages.boxes, IsEmpty());
+}
+
+// Settings files full of garbage: nothing is understood, nothing crashes, and what was there
+// stays in the file after a save.
+struct GarbageCase {
+    std::string name;
+    std::string (*contents)();
+};
+
+class GarbageSettings : public SettingsStore, public ::testing::WithParamInterface<GarbageCase> {};
+
+TEST_P(GarbageSettings, LoadsDefaultsAndSavesAroundIt) {
+    const std::string junk = GetParam().contents();
+    writeFile(iniPath(), junk);
+    open();
+    expectDefaults(Config);
+    EXPECT_THAT(Reg_ReadRecentFiles(), IsEmpty());
+    EXPECT_EQ(Reg_ReadColumnWidth(0, 61), 61);
+
+    Config.Count = 9;
+    ASSERT_TRUE(Reg_SaveConfig(EditorPlace{}));
+    Config = TConfig{};
+    open();
+    EXPECT_EQ(Config.Count, 9);
+    EXPECT_FALSE(Config.FirstRun);
+
+    // The old lines are all still there, in their order.
+    const auto before = splitLines(junk);
+    const auto after = splitLines(readFile(iniPath()));
+    auto it = after.begin();
+    for (const auto& line : before) {
+        it = std::find(it, after.end(), line);
+        ASSERT_NE(it, after.end()) << "lost a line of " << line.size() << " bytes";
+        ++it;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Junk, GarbageSettings,
+    ::testing::Values(GarbageCase{"BinaryJunk",
+                                  [] {
+                                      std::mt19937 random(7);
+                                      std::string s(64 * 1024, '\0');
+                                      for (auto& c : s) {
+                                          c = static_cast<char>(random() % 256);
+                                          if (c == '[') {
+                                              c = '{'; // keep junk from forming a section by chance
+                                          }
+                                      }
+                                      return s;
+                                  }},
+                      GarbageCase{"NulBytes", [] { return std::string(4096, '\0'); }},
+                      GarbageCase{"HugeLine", [] { return std::string(2 * 1024 * 1024, 'x'); }},
+                      GarbageCase{"BrokenSectionsAndKeys",
+                                  [] {
+                                      return bytes("[\r]\r[]\r[=]=\r=\r==\r[Options\rShowSplash\r"
+                                                   "[Options]x\r\0[Options]\0\r=0\r");
+                                  }}),
+    [](const auto& p) { return p.param.name; });
+
+// ---- the POSIX rules: pipes, mode bits, users and the XDG folders ---------------------------
+#ifndef _WIN32
+} // namespace
+#include "support/ordinaryuser.h"
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+namespace {
+
+// A settings file that is a pipe nobody writes to would hang every start: it is not read, the
+// defaults hold, and it is never replaced by a save.
+TEST_F(SettingsStore, APipeInsteadOfTheFileGivesTheDefaults) {
+    ASSERT_EQ(::mkfifo(iniPath().c_str(), 0600), 0);
+    Config.Count = 77;
+    open();
+    expectDefaults(Config);
+    EXPECT_FALSE(Reg_SaveConfig(EditorPlace{}));
+    struct stat st {};
+    ASSERT_EQ(::lstat(iniPath().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST_F(SettingsStore, UnwritableFallbackFolderEndsTheSaveSilently) {
     // The program "folder" is a file, so the configuration folder is used; its parent is a
     // file too, so not even the folder can be made.
@@ -471,20 +551,6 @@ TEST_F(SettingsStore, UnwritableFallbackFolderEndsTheSaveSilently) {
     EXPECT_FALSE(Reg_SaveConfig(EditorPlace{}));
     EXPECT_EQ(readFile(dir / "plain"), "keep");
     EXPECT_THAT(entriesOf(dir.path()), ElementsAreArray({"plain", "program"}));
-    EXPECT_THAT(messages.boxes, IsEmpty());
-}
-
-TEST_F(SettingsStore, LineBreakInARecentFileCannotForgeKeys) {
-    open();
-    EditorPlace editor;
-    editor.RecentFiles = {"/a.tln", "/b\r\n[Options]\r\nShowSplash=0\n.tln", "/c.tln"};
-    EXPECT_FALSE(Reg_SaveConfig(editor));
-    const std::string text = readFile(iniPath());
-    EXPECT_EQ(valueIn(text, "Recent Files", "0"), "/a.tln");
-    EXPECT_FALSE(valueIn(text, "Recent Files", "1"));
-    EXPECT_FALSE(valueIn(text, "Recent Files", "2")); // the save ended at the failed key
-    EXPECT_EQ(valueIn(text, "Options", "ShowSplash"), "1");
-    EXPECT_EQ(text.find("ShowSplash=0"), std::string::npos);
     EXPECT_THAT(messages.boxes, IsEmpty());
 }
 
@@ -681,64 +747,6 @@ TEST_F(SettingsStore, FileThatCannotBeReadIsNeverReplaced) {
     EXPECT_THAT(entriesOf(dir.path()), ElementsAreArray({"Tasklane.ini"}));
 }
 
-// Settings files full of garbage: nothing is understood, nothing crashes, and what was there
-// stays in the file after a save.
-struct GarbageCase {
-    std::string name;
-    std::string (*contents)();
-};
-
-class GarbageSettings : public SettingsStore, public ::testing::WithParamInterface<GarbageCase> {};
-
-TEST_P(GarbageSettings, LoadsDefaultsAndSavesAroundIt) {
-    const std::string junk = GetParam().contents();
-    writeFile(iniPath(), junk);
-    open();
-    expectDefaults(Config);
-    EXPECT_THAT(Reg_ReadRecentFiles(), IsEmpty());
-    EXPECT_EQ(Reg_ReadColumnWidth(0, 61), 61);
-
-    Config.Count = 9;
-    ASSERT_TRUE(Reg_SaveConfig(EditorPlace{}));
-    Config = TConfig{};
-    open();
-    EXPECT_EQ(Config.Count, 9);
-    EXPECT_FALSE(Config.FirstRun);
-
-    // The old lines are all still there, in their order.
-    const auto before = splitLines(junk);
-    const auto after = splitLines(readFile(iniPath()));
-    auto it = after.begin();
-    for (const auto& line : before) {
-        it = std::find(it, after.end(), line);
-        ASSERT_NE(it, after.end()) << "lost a line of " << line.size() << " bytes";
-        ++it;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Junk, GarbageSettings,
-    ::testing::Values(GarbageCase{"BinaryJunk",
-                                  [] {
-                                      std::mt19937 random(7);
-                                      std::string s(64 * 1024, '\0');
-                                      for (auto& c : s) {
-                                          c = static_cast<char>(random() % 256);
-                                          if (c == '[') {
-                                              c = '{'; // keep junk from forming a section by chance
-                                          }
-                                      }
-                                      return s;
-                                  }},
-                      GarbageCase{"NulBytes", [] { return std::string(4096, '\0'); }},
-                      GarbageCase{"HugeLine", [] { return std::string(2 * 1024 * 1024, 'x'); }},
-                      GarbageCase{"BrokenSectionsAndKeys",
-                                  [] {
-                                      return bytes("[\r]\r[]\r[=]=\r=\r==\r[Options\rShowSplash\r"
-                                                   "[Options]x\r\0[Options]\0\r=0\r");
-                                  }}),
-    [](const auto& p) { return p.param.name; });
-
 TEST_F(SettingsStore, SpecialFoldersComeFromTheUsersFolders) {
     fs::create_directories(dir / "config");
     writeFile(dir / "config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"" + dir.path() + "/Desk\"\n");
@@ -746,5 +754,6 @@ TEST_F(SettingsStore, SpecialFoldersComeFromTheUsersFolders) {
     EXPECT_EQ(Reg_GetSpecialFolder(7), dir / "config/autostart");
     EXPECT_EQ(Reg_GetSpecialFolder(5), "");
 }
+#endif
 
 } // namespace

@@ -2,7 +2,7 @@
 #include "common/eventpump.h"
 #include "common/utilities.h"
 #include "settings/config.h"
-#include "support/ordinaryuser.h"
+#include "support/onsystem.h"
 #include "support/recordingsinks.h"
 #include "support/sharedstate.h"
 #include "support/tempdir.h"
@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
-#include <sys/stat.h>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -74,36 +73,6 @@ TEST(MakeDirTree, AFileInTheWayRaisesMakeDirError) {
     EXPECT_EQ(readFile(dir / "file"), "keep");
 }
 
-TEST(MakeDirTree, LinkToAFolderCountsAsExisting) {
-    TempDir dir;
-    fs::create_directory(dir / "real");
-    fs::create_directory_symlink(dir / "real", dir / "link");
-    EXPECT_NO_THROW(MakeDirTree(dir / "link"));
-    EXPECT_NO_THROW(MakeDirTree(dir / "link/inside"));
-    EXPECT_TRUE(fs::is_directory(dir / "real/inside"));
-
-    fs::create_symlink(dir / "nowhere", dir / "dangling");
-    EXPECT_THROW(MakeDirTree(dir / "dangling"), MakeDirError);
-}
-
-TEST(MakeDirTree, FolderWithoutWritePermissionRaisesForAnOrdinaryUser) {
-    TempDir dir;
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-    fs::create_directory(dir / "locked");
-    ASSERT_EQ(::chmod((dir / "locked").c_str(), 0555), 0);
-    const std::string path = dir / "locked/a/b";
-    const int result = runAsOrdinaryUser([&] {
-        try {
-            MakeDirTree(path);
-        } catch (const MakeDirError& e) {
-            return e.error() == EACCES ? 0 : 2;
-        }
-        return 1;
-    });
-    EXPECT_EQ(result, 0);
-    EXPECT_FALSE(fs::exists(dir / "locked/a"));
-}
-
 // ---- AppendLineToFile ---------------------------------------------------------------------
 
 struct AppendCase {
@@ -142,9 +111,48 @@ TEST(AppendLineToFile, MissingFileOrFolderIsLeftAlone) {
 TEST(AppendLineToFile, ReadOnlyFileStaysAsItWasWithoutError) {
     TempDir dir;
     writeFile(dir / "log", "a\n");
-    ASSERT_EQ(::chmod((dir / "log").c_str(), 0444), 0);
+    fs::permissions(dir / "log",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     EXPECT_NO_THROW(AppendLineToFile(dir / "log", "b"));
     EXPECT_EQ(readFile(dir / "log"), "a\n");
+}
+
+// ---- the POSIX rules: links, users and mode bits ------------------------------------------
+#ifndef _WIN32
+} // namespace
+#include "support/ordinaryuser.h"
+
+#include <sys/stat.h>
+namespace {
+
+TEST(MakeDirTree, LinkToAFolderCountsAsExisting) {
+    TempDir dir;
+    fs::create_directory(dir / "real");
+    fs::create_directory_symlink(dir / "real", dir / "link");
+    EXPECT_NO_THROW(MakeDirTree(dir / "link"));
+    EXPECT_NO_THROW(MakeDirTree(dir / "link/inside"));
+    EXPECT_TRUE(fs::is_directory(dir / "real/inside"));
+
+    fs::create_symlink(dir / "nowhere", dir / "dangling");
+    EXPECT_THROW(MakeDirTree(dir / "dangling"), MakeDirError);
+}
+
+TEST(MakeDirTree, FolderWithoutWritePermissionRaisesForAnOrdinaryUser) {
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    fs::create_directory(dir / "locked");
+    ASSERT_EQ(::chmod((dir / "locked").c_str(), 0555), 0);
+    const std::string path = dir / "locked/a/b";
+    const int result = runAsOrdinaryUser([&] {
+        try {
+            MakeDirTree(path);
+        } catch (const MakeDirError& e) {
+            return e.error() == EACCES ? 0 : 2;
+        }
+        return 1;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(fs::exists(dir / "locked/a"));
 }
 
 TEST(AppendLineToFile, KeepsTheFilesPermissions) {
@@ -156,26 +164,32 @@ TEST(AppendLineToFile, KeepsTheFilesPermissions) {
     ASSERT_EQ(::stat((dir / "log").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
+#endif
 
 // ---- texts --------------------------------------------------------------------------------
 
+// What the system takes for a separator: "/" on POSIX, "\\", "/" and ":" on Windows, where one
+// is added as "\\".
 struct TextCase {
     std::string in, added, removed;
+    std::string addedOnWindows, removedOnWindows;
 };
 
 class Separators : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(Separators, AddAndRemoveOneTrailingSeparator) {
-    EXPECT_EQ(AddBackslash(GetParam().in), GetParam().added);
-    EXPECT_EQ(RemoveBackslash(GetParam().in), GetParam().removed);
+    const TextCase& c = GetParam();
+    EXPECT_EQ(AddBackslash(c.in), onSystem(c.added, c.addedOnWindows));
+    EXPECT_EQ(RemoveBackslash(c.in), onSystem(c.removed, c.removedOnWindows));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Separators,
-                         ::testing::Values(TextCase{"", "", ""}, TextCase{"/", "/", "/"},
-                                           TextCase{"a", "a/", "a"}, TextCase{"a/", "a/", "a"},
-                                           TextCase{"a//", "a//", "a/"},
-                                           TextCase{"/opt/x", "/opt/x/", "/opt/x"},
-                                           TextCase{"c:\\x\\", "c:\\x\\/", "c:\\x\\"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, Separators,
+    ::testing::Values(TextCase{"", "", "", "", ""}, TextCase{"/", "/", "/", "/", "/"},
+                      TextCase{"a", "a/", "a", "a\\", "a"}, TextCase{"a/", "a/", "a", "a/", "a"},
+                      TextCase{"a//", "a//", "a/", "a//", "a/"},
+                      TextCase{"/opt/x", "/opt/x/", "/opt/x", "/opt/x\\", "/opt/x"},
+                      TextCase{"c:\\x\\", "c:\\x\\/", "c:\\x\\", "c:\\x\\", "c:\\x"}));
 
 struct CutCase {
     std::string text;

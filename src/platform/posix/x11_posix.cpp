@@ -115,7 +115,7 @@ struct DesktopSession::State {
         if (!usable() || XGetWindowAttributes(display, window, &attributes) == 0) {
             return false; // gone
         }
-        out.handle = static_cast<std::uint32_t>(window);
+        out.handle = static_cast<WindowHandle>(window);
         if (const auto pid = longs(window, NetWmPid, XA_CARDINAL); !pid.empty()) {
             out.processId = static_cast<std::uint32_t>(pid[0]);
         }
@@ -256,9 +256,9 @@ std::vector<DesktopWindow> DesktopSession::topLevelWindows() const {
     return windows;
 }
 
-WindowTraits DesktopSession::traits(std::uint32_t handle) const {
+WindowTraits DesktopSession::traits(WindowHandle handle) const {
     WindowTraits result;
-    const Window window = handle;
+    const auto window = static_cast<Window>(handle);
     if (!state_->usable() || window == None || state_->overrideRedirect(window)) {
         return result;
     }
@@ -272,8 +272,8 @@ WindowTraits DesktopSession::traits(std::uint32_t handle) const {
     return result;
 }
 
-bool DesktopSession::requestClose(std::uint32_t handle) const {
-    const Window window = handle;
+bool DesktopSession::requestClose(WindowHandle handle) const {
+    const auto window = static_cast<Window>(handle);
     if (!state_->usable() || window == None) {
         return false;
     }

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the program and its tests for 64-bit Windows with the MinGW-w64 cross compiler and runs
+# the tests under Wine. The Qt windows are not built: Debian has no Qt for MinGW.
+# Usage: scripts/test-windows.sh [build-dir] [extra cmake arguments...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${1:-build-windows}
+shift || true
+
+source scripts/packages.sh
+install_packages build windows
+
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTASKLANE_GUI=OFF -DTASKLANE_TESTS=ON -DTASKLANE_BENCH=OFF \
+  "$@"
+cmake --build "$build_dir" -j "$(nproc)"
+
+# A Wine prefix of the build's own: a run neither needs nor changes the user's ~/.wine.
+export WINEPREFIX
+WINEPREFIX="$(cd "$build_dir" && pwd)/wineprefix"
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+
+# One Wine server for the whole run, kept alive between tests (else every test pays for its
+# start); its services start once, outside the tests' output pipes, which they would otherwise
+# hold open until the server ends. It is ended however the tests end.
+trap '"$wineserver" -k 2>/dev/null || true' EXIT
+mkdir -p "$WINEPREFIX"
+"$wineserver" -p
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+
+cd "$build_dir"
+ctest --output-on-failure --no-tests=error --timeout 300 -j "$(nproc)"

@@ -1,0 +1,115 @@
+#include "platform/console.h"
+
+#include "platform/win32/text_win32.h"
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <windows.h>
+
+namespace platform {
+
+namespace {
+std::atomic<bool>* stopFlag = nullptr;
+std::atomic<int> stopCount{0};
+std::atomic<bool> runUnderWay{false};
+std::atomic<bool> terminated{false};
+std::mutex writing;
+std::string stdoutError; // guarded by `writing`
+
+bool isConsole(HANDLE handle) {
+    DWORD mode = 0;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode);
+}
+
+// Writes the bytes as they are: a pipe or file gets the program's UTF-8. Errors on standard
+// output are remembered for the caller (see stdoutWriteError).
+void writeAll(DWORD which, std::string_view text) {
+    const HANDLE handle = ::GetStdHandle(which);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    while (!text.empty()) {
+        DWORD written = 0;
+        const auto piece = static_cast<DWORD>(text.size() > (1u << 30) ? (1u << 30) : text.size());
+        if (!::WriteFile(handle, text.data(), piece, &written, nullptr) || written == 0) {
+            if (which == STD_OUTPUT_HANDLE && stdoutError.empty()) {
+                stdoutError = std::strerror(detail::errnoOfLastError());
+            }
+            return;
+        }
+        text.remove_prefix(written);
+    }
+}
+
+BOOL WINAPI onConsoleControl(DWORD event) {
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+        // A first Ctrl+C asks the run to stop; a second one ends the program as usual.
+        if (stopCount.fetch_add(1) == 0 && stopFlag != nullptr) {
+            stopFlag->store(true);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    if (event == CTRL_CLOSE_EVENT && runUnderWay.load() && stopFlag != nullptr) {
+        terminated.store(true);
+        stopFlag->store(true);
+    }
+    return FALSE;
+}
+} // namespace
+
+void writeStdout(std::string_view text) {
+    const std::lock_guard lock(writing);
+    writeAll(STD_OUTPUT_HANDLE, text);
+}
+
+void writeStderr(std::string_view text) {
+    const std::lock_guard lock(writing);
+    writeAll(STD_ERROR_HANDLE, text);
+}
+
+bool stderrIsTerminal() {
+    return isConsole(::GetStdHandle(STD_ERROR_HANDLE));
+}
+
+bool stdoutIsTerminal() {
+    return isConsole(::GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
+std::string stdoutWriteError() {
+    const std::lock_guard lock(writing);
+    return stdoutError;
+}
+
+// Each call writes its whole lines in one write, so nothing is held back here.
+void writeStdoutLines(std::string_view lines) {
+    writeStdout(lines);
+}
+
+void flushStdout() {}
+
+void installStopHandler(std::atomic<bool>* flag) {
+    stopFlag = flag;
+    ::SetConsoleCtrlHandler(onConsoleControl, TRUE);
+}
+
+void setRunUnderWay(bool underWay) {
+    runUnderWay.store(underWay);
+}
+
+void endIfTerminated() {
+    if (terminated.load()) {
+        ::ExitProcess(1);
+    }
+}
+
+// Windows has no signal for a closed pipe: a failed write is only an error result.
+void keepRunningOnClosedOutput() {}
+
+// No descriptor wakes a wait on this system; waits for started programs come with them.
+int stopSignalFd() {
+    return -1;
+}
+
+} // namespace platform

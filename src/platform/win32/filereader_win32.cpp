@@ -1,0 +1,75 @@
+#include "platform/filereader.h"
+
+#include "platform/files.h"
+#include "platform/win32/text_win32.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+namespace platform {
+
+FileReader::~FileReader() {
+    if (fd_ >= 0) {
+        ::_close(fd_);
+    }
+}
+
+int FileReader::open(const std::string& path) {
+    // The runtime's open refuses a folder as "access denied"; the caller is told what it is.
+    const DWORD attributes = ::GetFileAttributesW(detail::widen(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return EISDIR;
+    }
+    const int fd = ::_wopen(detail::widen(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0) {
+        return errno;
+    }
+    struct _stat64 st {};
+    int error = 0;
+    if (::_fstat64(fd, &st) != 0) {
+        error = errno;
+    } else if ((st.st_mode & _S_IFMT) == _S_IFDIR) {
+        error = EISDIR;
+    } else if ((st.st_mode & _S_IFMT) != _S_IFREG) {
+        error = EINVAL; // a device or pipe, which might never end
+    } else if (static_cast<std::uint64_t>(st.st_size) > MaximumReadSize) {
+        error = EFBIG;
+    }
+    if (error != 0) {
+        ::_close(fd);
+        return error;
+    }
+    if (fd_ >= 0) {
+        ::_close(fd_);
+    }
+    fd_ = fd;
+    sizeAtOpen_ = static_cast<std::uint64_t>(st.st_size);
+    readSoFar_ = 0;
+    return 0;
+}
+
+long long FileReader::read(char* into, std::size_t size) {
+    const unsigned piece = size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(size);
+    const int n = ::_read(fd_, into, piece);
+    if (n < 0) {
+        return -errno;
+    }
+    readSoFar_ += static_cast<std::uint64_t>(n);
+    if (readSoFar_ > MaximumReadSize) { // a file that grew while it was read
+        return -EFBIG;
+    }
+    return n;
+}
+
+long long FileReader::appendTo(std::string& buffer, std::size_t size) {
+    const std::size_t old = buffer.size();
+    buffer.resize(old + size);
+    const long long n = read(buffer.data() + old, size);
+    buffer.resize(old + (n > 0 ? static_cast<std::size_t>(n) : 0));
+    return n;
+}
+
+} // namespace platform

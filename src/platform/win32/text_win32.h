@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+// The boundary between the program's UTF-8 text and the system's UTF-16 (wide) calls: every
+// conversion of the Windows layer goes through here.
+namespace platform::detail {
+
+std::wstring widen(std::string_view utf8);
+std::string narrow(std::wstring_view wide);
+
+// The errno value that stands for a system error code (GetLastError), for the callers that
+// still report errno values.
+int errnoOf(unsigned long systemError);
+int errnoOfLastError();
+
+// Ends the call of a capability this system's layer does not offer yet with an error the
+// caller reports: "<capability> is not available on Windows yet".
+[[noreturn]] void notAvailableYet(const std::string& capability);
+
+} // namespace platform::detail

@@ -1,0 +1,149 @@
+// The Windows platform layer's own rules: UTF-8 text at the boundary of the wide calls, the
+// system's path texts, and the parts not written yet failing with a reason.
+#include "platform/clipboardholder.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/processes.h"
+
+#include "support/tempdir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+namespace {
+
+// "café €.tln": two and three bytes of UTF-8.
+const std::string Utf8Name = "caf\xC3\xA9 \xE2\x82\xAC.tln";
+
+TEST(Win32Text, Utf8NamesReachTheSystemAsTheyAre) {
+    TempDir dir;
+    const std::string path = dir / Utf8Name;
+    ASSERT_EQ(platform::replaceFileAtomically(path, "Tasklane 3.0\r\n"), 0);
+    // The name the system holds, read back through the standard library's wide path.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        const std::u8string name = entry.path().filename().u8string();
+        names.emplace_back(name.begin(), name.end());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{Utf8Name});
+    std::string contents;
+    EXPECT_EQ(platform::readWholeFile(path, contents), 0);
+    EXPECT_EQ(contents, "Tasklane 3.0\r\n");
+    EXPECT_TRUE(platform::isExistingFile(path));
+    EXPECT_FALSE(platform::isDirectory(path));
+    EXPECT_EQ(platform::makeDirectory(dir / ("folder " + Utf8Name)), 0);
+    EXPECT_TRUE(platform::isDirectory(dir / ("folder " + Utf8Name)));
+}
+
+TEST(Win32Text, EnvironmentValuesAreUtf8AndNamesIgnoreCase) {
+    ASSERT_TRUE(::SetEnvironmentVariableW(L"TASKLANE_T_WIDE", L"caf\u00e9"));
+    EXPECT_EQ(platform::environmentVariable("tasklane_t_wide"), "caf\xC3\xA9");
+    ASSERT_TRUE(::SetEnvironmentVariableW(L"TASKLANE_T_WIDE", L""));
+    EXPECT_EQ(platform::environmentVariable("TASKLANE_T_WIDE"), "");
+    ASSERT_TRUE(::SetEnvironmentVariableW(L"TASKLANE_T_WIDE", nullptr));
+    EXPECT_EQ(platform::environmentVariable("TASKLANE_T_WIDE"), std::nullopt);
+}
+
+struct PathCase {
+    std::string path, folder, file;
+};
+
+class Win32Paths : public ::testing::TestWithParam<PathCase> {};
+
+// The folder part ends at the last "\", "/" or ":".
+TEST_P(Win32Paths, SplitAtTheLastSeparatorOrDriveColon) {
+    EXPECT_EQ(platform::folderPart(GetParam().path), GetParam().folder);
+    EXPECT_EQ(platform::filePart(GetParam().path), GetParam().file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Win32Paths,
+                         ::testing::Values(PathCase{"C:\\jobs\\a.tln", "C:\\jobs\\", "a.tln"},
+                                           PathCase{"C:/jobs/a.tln", "C:/jobs/", "a.tln"},
+                                           PathCase{"C:a.tln", "C:", "a.tln"},
+                                           PathCase{"\\\\server\\share\\a", "\\\\server\\share\\",
+                                                    "a"},
+                                           PathCase{"a.tln", "", "a.tln"}));
+
+TEST(Win32Paths, NamesCompareIgnoringLetterCase) {
+    EXPECT_TRUE(platform::samePathText("C:\\Jobs\\A.TLN", "c:\\jobs\\a.tln"));
+    EXPECT_TRUE(platform::samePathText("caf\xC3\x89", "caf\xC3\xA9")); // É and é
+    EXPECT_FALSE(platform::samePathText("C:\\jobs\\a.tln", "C:\\jobs\\b.tln"));
+}
+
+// Wine's prefix: C:\windows and C:\Program Files.
+TEST(Win32Paths, SystemFoldersAreTheWindowsAndProgramFolders) {
+    EXPECT_EQ(platform::programFilesFolder(), "C:\\Program Files\\");
+    EXPECT_TRUE(platform::isSystemFolder("C:\\Program Files\\Tasklane\\"));
+    EXPECT_TRUE(platform::isSystemFolder("c:/windows/system32"));
+    EXPECT_FALSE(platform::isSystemFolder("C:\\Program Files Extra\\"));
+    EXPECT_FALSE(platform::isSystemFolder("C:\\users\\"));
+}
+
+TEST(Win32Files, ReadOnlyFilesAreNotReplacedAndFoldersNotRead) {
+    TempDir dir;
+    writeFile(dir / "locked.tln", "old");
+    fs::permissions(dir / "locked.tln", fs::perms::owner_read);
+    EXPECT_TRUE(platform::isReadOnly(dir / "locked.tln"));
+    EXPECT_EQ(platform::replaceFileAtomically(dir / "locked.tln", "new"), EACCES);
+    EXPECT_EQ(readFile(dir / "locked.tln"), "old");
+    std::string contents;
+    EXPECT_EQ(platform::readWholeFile(dir.path(), contents), EISDIR);
+    EXPECT_EQ(platform::readWholeFile("NUL", contents), EINVAL);
+    EXPECT_EQ(platform::moveNoReplace(dir / "locked.tln", dir / "locked.tln"), EEXIST);
+}
+
+// What is not written yet says so instead of doing nothing.
+struct GapCase {
+    const char* name;
+    std::function<void()> call;
+    const char* capability;
+};
+
+class Win32Gaps : public ::testing::TestWithParam<GapCase> {};
+
+TEST_P(Win32Gaps, FailWithTheCapabilityNamed) {
+    try {
+        GetParam().call();
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  std::string(GetParam().capability) + " is not available on Windows yet");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Win32Gaps,
+    ::testing::Values(
+        GapCase{"FolderWalk", [] { platform::Directory::open("C:\\"); },
+                "Walking folders (copy, delete by mask, tree removal)"},
+        GapCase{"Start", [] { platform::startProcess({.program = "C:\\windows\\notepad.exe"}); },
+                "Starting programs"},
+        GapCase{"ProcessList",
+                [] {
+                    std::vector<platform::ProcessEntry> list;
+                    platform::listProcesses(list, true);
+                },
+                "The process list"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Win32Gaps, TextToClipboardFailsWithItsReason) {
+    std::string detail;
+    EXPECT_EQ(platform::putTextOnClipboard("hi", detail), platform::ClipboardResult::Failed);
+    EXPECT_EQ(detail, "Text to Clipboard is not available on Windows yet");
+}
+
+} // namespace
