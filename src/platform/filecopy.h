@@ -35,8 +35,11 @@ class CopyStopScope {
 };
 
 // The largest piece the kernel copies in one call, so that a stop is seen between pieces even in
-// a file of many gigabytes.
+// a file of many gigabytes. On a slow or busy disk a piece shrinks, down to CopySmallestPiece, as
+// long as one takes longer than CopyPieceTime; a quick one lets it grow back.
 inline constexpr std::size_t CopyPieceSize = std::size_t{32} << 20;
+inline constexpr std::size_t CopySmallestPiece = std::size_t{1} << 20;
+inline constexpr long CopyPieceTimeMs = 25;
 
 // The size of the one buffer a copy uses when the kernel cannot copy by itself.
 inline constexpr std::size_t CopyBufferSize = 524288;

@@ -25,6 +25,24 @@ namespace {
 
 std::atomic<bool> fastPathsAllowed{true};
 
+long long monotonicMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The next piece's size: half after a piece that took too long for a stop to be seen soon, double
+// (up to the largest) after one that took under a quarter of that time.
+std::size_t nextPieceSize(std::size_t piece, long long tookMs) {
+    if (tookMs > CopyPieceTimeMs) {
+        return std::max(piece / 2, CopySmallestPiece);
+    }
+    if (tookMs < CopyPieceTimeMs / 4) {
+        return std::min(piece * 2, CopyPieceSize);
+    }
+    return piece;
+}
+
 thread_local CopyStopCheck stopCheck = nullptr;
 
 bool stopAsked() {
@@ -190,7 +208,7 @@ class DataCopy {
         if (!fastPathsAllowed || rangeRefusals.refused(devices_)) {
             return false;
         }
-        constexpr std::size_t chunk = CopyPieceSize;
+        std::size_t chunk = CopyPieceSize;
         bool copiedAny = false;
         while (end == ToEndOfFile || offset < end) {
             if (copiedAny && stopAsked()) {
@@ -200,7 +218,9 @@ class DataCopy {
             const std::size_t want =
                 end == ToEndOfFile ? chunk : std::min<std::size_t>(chunk, end - offset);
             loff_t from = offset, to = offset;
+            const long long started = monotonicMs();
             const ssize_t n = ::copy_file_range(in_, &from, out_, &to, want, 0);
+            chunk = nextPieceSize(chunk, monotonicMs() - started);
             if (n < 0 && errno == EINTR) {
                 continue;
             }
