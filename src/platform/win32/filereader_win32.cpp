@@ -64,12 +64,4 @@ long long FileReader::read(char* into, std::size_t size) {
     return n;
 }
 
-long long FileReader::appendTo(std::string& buffer, std::size_t size) {
-    const std::size_t old = buffer.size();
-    buffer.resize(old + size);
-    const long long n = read(buffer.data() + old, size);
-    buffer.resize(old + (n > 0 ? static_cast<std::size_t>(n) : 0));
-    return n;
-}
-
 } // namespace platform

@@ -97,28 +97,6 @@ std::string resolvedPath(const std::string& path) {
     return detail::narrow(buffer);
 }
 
-int readWholeFile(const std::string& path, std::string& contents) {
-    contents.clear();
-    FileReader file;
-    if (const int error = file.open(path)) {
-        return error;
-    }
-    contents.reserve(static_cast<std::size_t>(file.sizeAtOpen()));
-    for (;;) {
-        const auto expected = static_cast<std::size_t>(file.sizeAtOpen());
-        const std::size_t left = expected > contents.size() ? expected - contents.size() : 0;
-        const std::size_t want = std::max<std::size_t>(65536, left + 1);
-        const long long n = file.appendTo(contents, want);
-        if (n < 0) {
-            contents.clear();
-            return static_cast<int>(-n);
-        }
-        if (n == 0) {
-            return 0;
-        }
-    }
-}
-
 static std::string::size_type lastSeparatorOf(const std::string& path) {
     return path.find_last_of("\\/:");
 }

@@ -15,20 +15,6 @@ bool isSeparator(char c) {
     return c == '\\' || c == '/' || c == ':';
 }
 
-static std::string_view::size_type lastSeparator(std::string_view path) {
-    return path.find_last_of("\\/:");
-}
-
-std::string folderPart(std::string_view path) {
-    const auto pos = lastSeparator(path);
-    return pos == std::string_view::npos ? std::string() : std::string(path.substr(0, pos + 1));
-}
-
-std::string filePart(std::string_view path) {
-    const auto pos = lastSeparator(path);
-    return pos == std::string_view::npos ? std::string(path) : std::string(path.substr(pos + 1));
-}
-
 static bool sameIgnoringCase(std::wstring_view a, std::wstring_view b) {
     return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
                                   static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
