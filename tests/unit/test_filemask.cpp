@@ -36,6 +36,24 @@ struct WildcardCase {
     std::string name, mask;
     bool matches;
 };
+// A name or mask in the test's name: printable ASCII as it is, any other byte as \xNN.
+static std::string shown(const std::string& text) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            out += {'\\', 'x', hex[c >> 4], hex[c & 15]};
+        }
+    }
+    return out + "\"";
+}
+
+// The case in the test's name as text, not as the bytes of the structure.
+void PrintTo(const WildcardCase& c, std::ostream* os) {
+    *os << shown(c.name) << " ~ " << shown(c.mask);
+}
 class Wildcard : public testing::TestWithParam<WildcardCase> {};
 
 TEST_P(Wildcard, CountsCharactersNotBytes) {
@@ -77,6 +95,9 @@ struct MaskCase {
     std::string name, masks;
     bool matches;
 };
+void PrintTo(const MaskCase& c, std::ostream* os) {
+    *os << shown(c.name) << " ~ " << shown(c.masks);
+}
 class Mask : public testing::TestWithParam<MaskCase> {};
 
 TEST_P(Mask, MatchesLikeTheUserExpects) {
@@ -110,6 +131,9 @@ struct GapCase {
     std::string masks;
     std::optional<std::string> missed; // the shortest name left out; none: every name matches
 };
+void PrintTo(const GapCase& c, std::ostream* os) {
+    *os << shown(c.masks);
+}
 class MaskListGapOf : public testing::TestWithParam<GapCase> {};
 
 TEST_P(MaskListGapOf, IsFoundFromTheMasksThemselves) {
