@@ -1068,7 +1068,7 @@ TEST_P(EditorE2ePlace, TheFramedWindowStandsWhereTheSettingsSayAndOnTheScreen) {
         return frame && frame->left == c.frame.left && frame->top == c.frame.top &&
                frame->width == c.frame.width && frame->height == c.frame.height;
     });
-    screenshotAs("issue27-place-" + c.name + ".png");
+    screenshotAs("framed-place-" + c.name + ".png");
     EXPECT_TRUE(placed) << "framed window at " << describe(frame) << ", not at "
                         << describe(c.frame);
     ASSERT_TRUE(frame);
@@ -1135,7 +1135,7 @@ TEST_F(EditorE2eLife, BatchOfEveryCommandWithSwitchedOffRows) {
     // The last row, chosen with Ctrl+End, shows its eight-digit delay in the field.
     ASSERT_TRUE(activate(editorWindow_));
     ASSERT_TRUE(pressKeys("ctrl+End"));
-    screenshotAs("issue27-editor.png", 500ms);
+    screenshotAs("editor-under-window-manager.png", 500ms);
     ASSERT_NO_FATAL_FAILURE(closeWindow());
     ASSERT_NO_FATAL_FAILURE(expectEnds());
 }

@@ -259,7 +259,7 @@ TEST_F(Editor, ToolbarButtonsShowTheirGlyphAndWholeCaption) {
         EXPECT_GE(button->height(), button->sizeHint().height()) << name;
         EXPECT_GE(button->iconSize().height(), 16) << name;
     }
-    SaveScreenshot(named<QFrame>(*f1, "Panel1"), "issue27-toolbar");
+    SaveScreenshot(named<QFrame>(*f1, "Panel1"), "toolbar-captions");
 }
 
 // The Command column, at its default width, shows every command word whole beside the check
@@ -273,7 +273,7 @@ TEST_F(Editor, CommandColumnShowsEveryCommandWordWhole) {
     EXPECT_GE(
         named<BatchListView>(*f1, "l1")->horizontalHeader()->sectionSize(0),
         static_cast<QAbstractItemView*>(named<BatchListView>(*f1, "l1"))->sizeHintForColumn(0));
-    SaveScreenshot(named<BatchListView>(*f1, "l1"), "issue27-command-column");
+    SaveScreenshot(named<BatchListView>(*f1, "l1"), "command-column");
 }
 
 // The darkest grey (0 black, 255 white) inside a part of the picture.
@@ -295,7 +295,7 @@ TEST_F(Editor, SwitchedOffRowsShowAFramedBoxAndGreyText) {
          2);
     QApplication::processEvents();
     const QImage list =
-        SaveScreenshot(named<BatchListView>(*f1, "l1")->viewport(), "issue27-switched-off-row");
+        SaveScreenshot(named<BatchListView>(*f1, "l1")->viewport(), "switched-off-row");
     auto cell = [&](int r, int c) {
         return named<BatchListView>(*f1, "l1")->visualRect(
             named<BatchListView>(*f1, "l1")->model()->index(r, c));
@@ -340,7 +340,7 @@ TEST_F(Editor, DelayFieldShowsItsLargestValueWhole) {
     EXPECT_GE(named<QSpinBox>(*f1, "spin_delay")->width(),
               named<QSpinBox>(*f1, "spin_delay")->sizeHint().width());
     EXPECT_EQ(named<QSpinBox>(*f1, "spin_delay")->maximum(), 99999999);
-    SaveScreenshot(named<QFrame>(*f1, "Panel2"), "issue27-delay");
+    SaveScreenshot(named<QFrame>(*f1, "Panel2"), "delay-spin-box");
 }
 
 // The reminder comes 2,000 ms after start, not a coarse timer's 5% either way.
