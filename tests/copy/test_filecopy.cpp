@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <sys/resource.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <thread>
 
+using platform::CopyPieceSize;
+using platform::CopyStopCheck;
 using platform::FileCopyResult;
 
 namespace {
@@ -183,6 +187,48 @@ TEST_P(FastOrPlain, FailedWriteKeepsTheOldTarget) {
         EXPECT_FALSE(platform::pathExists(dir / "new"));
         EXPECT_TRUE(leftovers(dir.path()).empty());
     }
+}
+
+// Open descriptors of this process on files inside `folder`, deleted ones included.
+std::vector<std::string> filesOpenIn(const std::string& folder) {
+    std::vector<std::string> open;
+    for (const auto& fd : listFolder("/proc/self/fd")) {
+        char target[4096];
+        const ssize_t n = ::readlink(("/proc/self/fd/" + fd).c_str(), target, sizeof target - 1);
+        if (n > 0 && std::string(target, n).rfind(folder + "/", 0) == 0) {
+            open.emplace_back(target, n);
+        }
+    }
+    return open;
+}
+
+// A copy stopped in the middle of a large file, for a new target and over an old one: it says
+// so, leaves no name behind and the old target whole, and the thrown-away file is closed soon
+// after (its space is given back off the caller's thread, so the stop itself returns at once).
+TEST_P(FastOrPlain, StoppedCopyLeavesNoFileAndFreesItsSpace) {
+    // The first check of the kernel's copy comes after its first piece, the buffer's before it.
+    static int checks = 0, stopAt = 0;
+    stopAt = GetParam() ? 1 : 2;
+    const CopyStopCheck stopOnceSomeDataAreWritten = [] { return ++checks >= stopAt; };
+    writeFile(dir / "src", patternBytes(CopyPieceSize + (8 << 20), 3));
+    writeFile(dir / "old", "old contents");
+    for (const char* target : {"new", "old"}) {
+        SCOPED_TRACE(target);
+        checks = 0;
+        {
+            const platform::CopyStopScope scope(stopOnceSomeDataAreWritten);
+            EXPECT_EQ(platform::copyFile(dir / "src", dir / target), FileCopyResult::Stopped);
+        }
+        EXPECT_EQ(checks, stopAt);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!filesOpenIn(dir.path()).empty() && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(filesOpenIn(dir.path()), std::vector<std::string>{});
+    }
+    EXPECT_EQ(readFile(dir / "old"), "old contents");
+    EXPECT_FALSE(platform::pathExists(dir / "new"));
+    EXPECT_TRUE(leftovers(dir.path()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, FastOrPlain, ::testing::Bool(), pathName);

@@ -1,5 +1,6 @@
 #include "platform/filecopy.h"
 
+#include "platform/posix/closer_posix.h"
 #include "platform/posix/filecopy_posix.h"
 #include "platform/posix/ownership_posix.h"
 #include "platform/posix/unique_fd.h"
@@ -388,6 +389,15 @@ std::string linkTarget(int folderFd, const std::string& name) {
     return result;
 }
 
+// Throws away an unfinished copy: its name (if it has one) goes at once, and the space it took
+// is given back in the background, so a stop in the middle of a large file returns at once.
+void discard(UniqueFd out, int folderFd, const std::string& name) {
+    if (!name.empty()) {
+        ::unlinkat(folderFd, name.c_str(), 0);
+    }
+    detail::closeInBackground(std::move(out));
+}
+
 // Writes the open source into a temporary file of the target folder, which then takes the
 // target's name: a new name is linked, an existing target (`old`, else null) is replaced by a
 // rename. A new file gets the source's permission bits less the umask; a replacement is
@@ -415,8 +425,12 @@ FileCopyResult writeTarget(int in, const struct stat& source, int folderFd, cons
             result = FileCopyResult::TargetNotCreated;
         }
     }
+    if (result != FileCopyResult::Copied) {
+        discard(std::move(out), folderFd, temporary);
+        return result;
+    }
     // Some file systems report lost data only when the file is closed.
-    if (::close(out.release()) != 0 && result == FileCopyResult::Copied) {
+    if (::close(out.release()) != 0) {
         result = FileCopyResult::WriteFailed;
         if (linked) {
             ::unlinkat(folderFd, name.c_str(), 0);
@@ -518,12 +532,14 @@ FileCopyResult fillNewTarget(int in, const struct stat& source, UniqueFd out, in
     FileCopyResult result = ::fstat(out.get(), &created) == 0
                                 ? copyData(in, source, out.get(), created.st_dev)
                                 : FileCopyResult::WriteFailed;
-    // Some file systems report lost data only when the file is closed.
-    if (::close(out.release()) != 0 && result == FileCopyResult::Copied) {
-        result = FileCopyResult::WriteFailed;
-    }
     if (result != FileCopyResult::Copied) {
+        discard(std::move(out), folderFd, name);
+        return result;
+    }
+    // Some file systems report lost data only when the file is closed.
+    if (::close(out.release()) != 0) {
         ::unlinkat(folderFd, name, 0);
+        return FileCopyResult::WriteFailed;
     }
     return result;
 }
