@@ -11,6 +11,7 @@ tasklane_test(tasklane_gui_tests SOURCES
   gui/test_mainform.cpp
   gui/test_okform.cpp
   gui/test_previewform.cpp
+  gui/test_historyform.cpp
   gui/test_progressform.cpp
   gui/test_qtmessages.cpp
   gui/test_qtpump.cpp

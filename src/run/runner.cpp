@@ -12,6 +12,7 @@
 #include "run/processkill.h"
 #include "run/progress.h"
 #include "run/progresssink.h"
+#include "run/runhistory.h"
 #include "script/batchdocument.h"
 #include "script/commandtable.h"
 #include "script/placeholders.h"
@@ -174,6 +175,7 @@ void applyClosingRule(bool fromCommandLine, bool success) {
 }
 
 void reportRunError(const std::string& text) {
+    RecordHistoryLine(text);
     if (ProgressForm != nullptr) {
         ProgressForm->reportRunError(text);
     }
@@ -192,6 +194,8 @@ class RunRows {
     // The first switched-on row at or after `row`; size() when there is none.
     virtual std::size_t nextSwitchedOn(std::size_t row) const = 0;
     virtual const TBatchItem& item(std::size_t row) const = 0;
+    // The number of switched-on rows when the run started.
+    virtual std::size_t switchedOnCount() const = 0;
     // True when the rows were changed under the run, which then stopped.
     virtual bool changedDuringRun() const { return false; }
 };
@@ -220,6 +224,13 @@ class DocumentRows : public RunRows, private BatchObserver {
         return row;
     }
     const TBatchItem& item(std::size_t row) const override { return batch_.at(row); }
+    std::size_t switchedOnCount() const override {
+        std::size_t count = 0;
+        for (std::size_t row = 0; row < rows_; ++row) {
+            count += batch_.at(row).Enabled ? 1 : 0;
+        }
+        return count;
+    }
     bool changedDuringRun() const override { return changed_; }
 
   private:
@@ -266,6 +277,7 @@ class ScriptRows : public RunRows {
         nextSwitchedOn(row);
         return script_.items.at(next_).item;
     }
+    std::size_t switchedOnCount() const override { return script_.items.size(); }
 
   private:
     const ScriptRun& script_;
@@ -277,6 +289,7 @@ RunOutcome runRows(const RunRows& source, bool fromScript) {
         const std::size_t rows = source.size();
         StopRequested = false;
         platform::setRunUnderWay(true);
+        SetHistoryItemCount(source.switchedOnCount());
         if (!prepareProgressWindow(static_cast<int>(rows))) {
             return RunOutcome::ItemFailed;
         }
@@ -309,6 +322,9 @@ RunOutcome runRows(const RunRows& source, bool fromScript) {
                                         isFlagSet(current.Max), isFlagSet(current.Min),
                                         isFlagSet(current.Wait));
             success = success && ok;
+            if (!ok) {
+                RecordHistoryFailedRow(i + 1);
+            }
             if (StopRequested) {
                 // The item saw the stop inside its work: it counts as failed, and nothing after
                 // it runs.
@@ -394,7 +410,9 @@ RunOutcome Execute(BatchDocument& batch, const std::string& ScriptPath) {
         return endRun(runRows(DocumentRows(batch), false));
     }
     ScriptRun script;
-    if (!reportScriptLoad(readScriptFileForRun(ScriptPath, script))) {
+    const ScriptLoadResult loaded = readScriptFileForRun(ScriptPath, script);
+    if (!reportScriptLoad(loaded)) {
+        RecordHistoryLine(scriptLoadErrorText(loaded));
         return RunOutcome::NotLoaded;
     }
     return endRun(runRows(ScriptRows(script), true));

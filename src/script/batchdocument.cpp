@@ -148,21 +148,36 @@ void BatchDocument::removeObserver(BatchObserver* observer) {
     std::erase(observers_, observer);
 }
 
-bool reportScriptLoad(ScriptLoadResult result) {
+namespace {
+
+// The error number of data_ShowError for a failed load; 0 for a script that loaded.
+int loadErrorCode(ScriptLoadResult result) {
     switch (result) {
     case ScriptLoadResult::Loaded:
-        return true;
+        return 0;
     case ScriptLoadResult::Unreadable:
-        data_ShowError(1);
-        break;
+        return 1;
     case ScriptLoadResult::NotAScript:
-        data_ShowError(2);
-        break;
+        return 2;
     case ScriptLoadResult::TooLarge:
-        data_ShowError(8);
-        break;
+        return 8;
     }
-    return false;
+    return 1;
+}
+
+} // namespace
+
+bool reportScriptLoad(ScriptLoadResult result) {
+    const int code = loadErrorCode(result);
+    if (code != 0) {
+        data_ShowError(code);
+    }
+    return code == 0;
+}
+
+std::string scriptLoadErrorText(ScriptLoadResult result) {
+    const int code = loadErrorCode(result);
+    return code != 0 ? data_ErrorText(code) : std::string();
 }
 
 void BatchDocument::LoadBatchFile() {

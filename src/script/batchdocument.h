@@ -33,6 +33,8 @@ class BatchObserver {
 
 // Shows error 1 (unreadable) or 2 (not a script) for a failed load; true when it loaded.
 bool reportScriptLoad(ScriptLoadResult result);
+// The message a failed load shows; empty for a script that loaded.
+std::string scriptLoadErrorText(ScriptLoadResult result);
 
 // The batch being edited or run, apart from any window: its items and the file they came from.
 // Every change of the items goes through the operations below, which tell the observers.

@@ -18,6 +18,7 @@ struct TConfig {
     bool ShowSplash = true;
     bool ShowProgress = true;
     bool ShowMess = true;
+    bool KeepHistory = true; // a record of every run in the state folder
     bool Small = true;
     std::int32_t Left = 10;
     std::int32_t Top = 10;

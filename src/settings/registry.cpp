@@ -105,6 +105,8 @@ void Reg_LoadConfig() {
     Config.ShowSplash = readFlag("Options", "ShowSplash", true);
     Config.ShowProgress = readFlag("Options", "ShowProgress", true);
     Config.ShowMess = readFlag("Options", "ShowMess", true);
+    // Set by hand only; the line stays as the user wrote it when the settings are saved.
+    Config.KeepHistory = readFlag("Options", "KeepHistory", true);
     Config.Small = readFlag("Options", "Small", true);
     Config.Left = readInt("Form", "Left", 10);
     Config.Top = readInt("Form", "Top", 10);

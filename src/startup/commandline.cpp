@@ -10,6 +10,14 @@ bool isExitStatusSwitch(const std::string& word) {
     return asciiUpper(word) == "--EXIT-STATUS";
 }
 
+constexpr std::size_t DefaultHistoryRuns = 10;
+
+// A whole number from 1 up, else 0.
+std::size_t positiveNumber(const std::string& text) {
+    const auto value = parseInt32(text);
+    return value && *value > 0 ? static_cast<std::size_t>(*value) : 0;
+}
+
 } // namespace
 
 CommandLine ParseCommandLine(std::vector<std::string> arguments) {
@@ -31,6 +39,15 @@ CommandLine ParseCommandLine(std::vector<std::string> arguments) {
     }
     if (word == "--VERSION") {
         result.mode = StartMode::Version;
+        return result;
+    }
+    if (word == "--HISTORY") {
+        result.mode = StartMode::History;
+        if (asciiUpper(second) == "--SHOW") {
+            result.historyShow = arguments.size() > 2 ? positiveNumber(arguments[2]) : 0;
+        } else {
+            result.historyRuns = second.empty() ? DefaultHistoryRuns : positiveNumber(second);
+        }
         return result;
     }
     if (word == "--DRY-RUN") {
@@ -84,7 +101,8 @@ int RunExitCode(const CommandLine& commandLine, RunOutcome outcome) {
 }
 
 bool PrintsOnly(StartMode mode) {
-    return mode == StartMode::Help || mode == StartMode::Version || mode == StartMode::DryRun;
+    return mode == StartMode::Help || mode == StartMode::Version || mode == StartMode::DryRun ||
+           mode == StartMode::History;
 }
 
 std::string UsageText(const std::string& helpFolder) {
@@ -98,6 +116,8 @@ std::string UsageText(const std::string& helpFolder) {
         "  tasklane -edit script.tln                opens the script in the editor\n"
         "  tasklane --dry-run script.tln [args...]  prints what each item would do now, with\n"
         "                                           its fields filled in; changes nothing\n"
+        "  tasklane --history [N]                   lists the last N runs (10), newest first\n"
+        "  tasklane --history --show K              prints run K of that list, whole\n"
         "  tasklane --help, -h                      prints this text\n"
         "  tasklane --version                       prints the version\n"
         "  tasklane --exit-status <a run as above>  tells in the exit code how the run ended\n"
@@ -105,7 +125,8 @@ std::string UsageText(const std::string& helpFolder) {
         "Switches may be written in any letter case. The exit code is 0; with --exit-status\n"
         "first, a run exits 1 when an item failed or the run was stopped, and 2 when the\n"
         "script could not be found or loaded. Without a display a run prints its status\n"
-        "lines on standard output, and Ctrl+C stops it.\n"
+        "lines on standard output, and Ctrl+C stops it. Every run is recorded in the run\n"
+        "history (~/.local/state/tasklane/history; KeepHistory=0 in Tasklane.ini stops it).\n"
         "\n"
         "Placeholders in items: %yyyy% %yy% %mm% %mmm% %ddd% %dd% %hh% %nn% %ss% (date and\n"
         "time), %1% %2% ... (the arguments after the script), %programfiles% (/opt/) and\n"

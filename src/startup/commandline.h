@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-// Help, Version and DryRun only print something and end: no window, no settings.
-enum class StartMode { Normal, Execute, Edit, Help, Version, DryRun };
+// Help, Version, DryRun and History only print something and end: no window, no settings.
+enum class StartMode { Normal, Execute, Edit, Help, Version, DryRun, History };
 
 struct CommandLine {
     StartMode mode = StartMode::Normal;
@@ -16,9 +16,14 @@ struct CommandLine {
     bool exitStatus = false;
     // The arguments without the opt-in switch in front, as the placeholders number them.
     std::vector<std::string> arguments;
+    // "--history [N]": the last N runs; "--history --show K": run K of that list. Zero for a
+    // number that is missing where one is needed or is not a number.
+    std::size_t historyRuns = 0;
+    std::size_t historyShow = 0;
 };
 
 // Reads the arguments after the program name: "--help" or "-h", "--version", "--dry-run" path,
+// "--history" [N] or "--history --show" K,
 // a bare existing file, "-execute" path or "-edit" path (switches in any letter case); anything
 // else is a normal start. Help and version win over a file of that name ("./--help" runs such a
 // file). A leading "--exit-status" is taken off before the rest is read; a file of that name is

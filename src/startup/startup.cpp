@@ -9,6 +9,7 @@
 #include "run/consoleprogress.h"
 #include "run/preview.h"
 #include "run/progress.h"
+#include "run/runhistory.h"
 #include "run/runner.h"
 #include "script/batchdocument.h"
 #include "settings/registry.h"
@@ -121,6 +122,54 @@ int printedExitCode(int code) {
     return code;
 }
 
+// Each line of the text with its control characters escaped (see EscapeControls).
+std::string escapeControlsByLine(const std::string& text) {
+    std::string out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        out += EscapeControls(std::string_view(text).substr(start, end - start)) + "\n";
+        start = end + 1;
+    }
+    return out;
+}
+
+// Answers "--history": the list of the last runs or one run whole, read from the history file.
+int printHistory(const CommandLine& commandLine) {
+    if (commandLine.historyRuns == 0 && commandLine.historyShow == 0) {
+        platform::writeStderr("Tasklane: use --history [N] or --history --show K, where N and K "
+                              "are numbers from 1\n");
+        return 2;
+    }
+    const std::string path = HistoryFilePath();
+    std::string text;
+    if (platform::isExistingFile(path) && platform::readWholeFile(path, text)) {
+        platform::writeStderr("Tasklane: " + path + " could not be read\n");
+        return 1;
+    }
+    const std::vector<HistoryRecord> records = ParseHistory(text);
+    std::string answer = commandLine.historyShow != 0
+                             ? HistoryRunText(records, commandLine.historyShow)
+                             : HistoryListText(records, commandLine.historyRuns);
+    if (answer.empty() && commandLine.historyShow != 0) {
+        platform::writeStderr("Tasklane: there is no run " +
+                              std::to_string(commandLine.historyShow) + " in the history\n");
+        return 1;
+    }
+    if (answer.empty()) {
+        answer = "No runs recorded in " + path + "\n";
+    }
+    platform::writeStdout(platform::stdoutIsTerminal() ? escapeControlsByLine(answer) : answer);
+    return printedExitCode(0);
+}
+
+// How a command-line run was started, for its record in the history.
+const char* startedBy(const CommandLine& commandLine) {
+    const bool bare =
+        !commandLine.arguments.empty() && asciiUpper(commandLine.arguments.front()) != "-EXECUTE";
+    return bare ? StartedByOpening : StartedWithExecute;
+}
+
 // The text of "--version" or "--help".
 std::string informationText(StartMode mode) {
     if (mode == StartMode::Version) {
@@ -141,6 +190,9 @@ std::optional<int> AnswerInformationRequest(int argc, char** argv) {
     }
     if (mode == StartMode::DryRun) {
         return printedExitCode(RunExitCode(commandLine, previewScript(commandLine)));
+    }
+    if (mode == StartMode::History) {
+        return printHistory(commandLine);
     }
     platform::writeStdout(informationText(mode));
     return printedExitCode(0);
@@ -175,11 +227,14 @@ int RunTasklane(int argc, char** argv, WindowSystem* windows) {
     }
 
     if (ExecuteMode) {
+        BeginHistoryRecord(startedBy(commandLine), StartupFile, commandLine.arguments);
         if (commandLine.scriptNotFound) {
             Messages->showPlain(ScriptNotFound);
+            RecordHistoryLine(ScriptNotFound);
         }
         const RunOutcome outcome =
             commandLine.scriptNotFound ? RunOutcome::NotLoaded : runScript(StartupFile);
+        EndHistoryRecord(outcome);
         platform::flushStdout();
         return RunExitCode(commandLine, outcome); // execute mode never saves the settings
     }

@@ -29,6 +29,7 @@ class CommandLine : public testing::Test {
         env = headlessEnvironment();
         env["HOME"] = home.path();
         env["XDG_CONFIG_HOME"] = home / "config";
+        env["XDG_STATE_HOME"] = home / "state";
     }
     std::string program() const { return programDir / "tasklane"; }
     std::string settingsFile() const { return programDir / "Tasklane.ini"; }
@@ -519,4 +520,114 @@ TEST_F(CommandLine, GaugeGoesToStandardErrorOnlyOnATerminal) {
     EXPECT_NE(result.out.find("Creating Directory " + (work / "g2") + "..."), std::string::npos);
     EXPECT_NE(result.out.find("] 50%"), std::string::npos);
     EXPECT_NE(result.out.find("] 100%"), std::string::npos);
+}
+
+// ---- the run history --------------------------------------------------------------------
+
+namespace {
+
+// A line of "--history" with its start time (which no test can know) checked for its form and
+// replaced by "<time>".
+std::string withoutTime(const std::string& line) {
+    const std::size_t at = 6;
+    const std::string form = "dddd-dd-dd dd:dd:dd";
+    if (line.size() < at + form.size()) {
+        return line;
+    }
+    for (std::size_t i = 0; i < form.size(); ++i) {
+        const char c = line[at + i];
+        if (form[i] == 'd' ? (c < '0' || c > '9') : c != form[i]) {
+            return line;
+        }
+    }
+    return line.substr(0, at) + "<time>" + line.substr(at + form.size());
+}
+
+std::vector<std::string> linesWithoutTimes(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        lines.push_back(withoutTime(text.substr(start, end - start)));
+        start = end + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
+// Runs of each kind and outcome, read back as a user would: the list, newest first, and one run
+// whole with the status lines it printed.
+TEST_F(CommandLine, EveryRunIsRecordedAndReadBackWithHistory) {
+    const std::string good =
+        writeScript("good.tln", scriptTextOf({{.command = "MakeDir", .filename = (work / "new")}}));
+    const std::string bad = writeScript(
+        "bad.tln",
+        scriptTextOf(
+            {{.command = "MakeDir", .filename = (work / "made")},
+             {.command = "MakeDir", .filename = (work / "off"), .enabled = false},
+             {.command = "Rename", .filename = (work / "missing"), .parameter = (work / "other")},
+             {.command = "MakeDir", .filename = (work / "made2")}}));
+    EXPECT_EQ(run({good}).exitCode, 0);
+    const auto failed = run({"-execute", bad, "one", "two"});
+    EXPECT_EQ(failed.exitCode, 0);
+    EXPECT_EQ(run({"-execute", (work / "gone.tln")}).exitCode, 0);
+
+    const auto list = run({"--history"});
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_EQ(list.err, "");
+    EXPECT_EQ(linesWithoutTimes(list.out),
+              (std::vector<std::string>{"   1  <time>  could not load  " + (work / "gone.tln"),
+                                        "   2  <time>  1 of 3 items failed  " + bad,
+                                        "   3  <time>  done  " + good}));
+    EXPECT_EQ(linesWithoutTimes(run({"--HISTORY", "1"}).out),
+              (std::vector<std::string>{"   1  <time>  could not load  " + (work / "gone.tln")}));
+
+    const auto shown = run({"--history", "--show", "2"});
+    EXPECT_EQ(shown.exitCode, 0);
+    std::vector<std::string> lines = linesWithoutTimes(shown.out);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Run 2: " + bad);
+    EXPECT_THAT(lines[1], testing::StartsWith("Started 20"));
+    EXPECT_THAT(lines[1], testing::HasSubstr(" (-execute), ended 20"));
+    lines.erase(lines.begin(), lines.begin() + 2);
+    std::vector<std::string> expected = {"Arguments: -execute " + bad + " one two"};
+    for (const std::string& line : linesWithoutTimes(failed.out)) {
+        expected.push_back(line); // the status lines the run printed, in order
+    }
+    expected.push_back("Outcome: 1 of 3 items failed (row 3)");
+    EXPECT_EQ(lines, expected);
+
+    const auto notThere = run({"--history", "--show", "9"});
+    EXPECT_EQ(notThere.exitCode, 1);
+    EXPECT_EQ(notThere.err, "Tasklane: there is no run 9 in the history\n");
+    const auto wrong = run({"--history", "many"});
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_EQ(wrong.err, "Tasklane: use --history [N] or --history --show K, where N and K are "
+                         "numbers from 1\n");
+}
+
+// The history can never fail or stop a run: a state folder that cannot be made gives one
+// warning; KeepHistory=0 keeps no record at all; an empty history says where it would be.
+TEST_F(CommandLine, HistoryNeverFailsARunAndCanBeSwitchedOff) {
+    const std::string script =
+        writeScript("s.tln", scriptTextOf({{.command = "MakeDir", .filename = (work / "a")},
+                                           {.command = "MakeDir", .filename = (work / "b")}}));
+    EXPECT_EQ(run({"--history"}).out,
+              "No runs recorded in " + (home / "state/tasklane/history") + "\n");
+
+    writeFile(home / "blocked", "a file where the state folder should be");
+    env["XDG_STATE_HOME"] = home / "blocked";
+    const auto blocked = run({"--exit-status", "-execute", script});
+    EXPECT_EQ(blocked.exitCode, 0);
+    EXPECT_EQ(blocked.err, "Tasklane: the run history was not written: " +
+                               (home / "blocked/tasklane") + ": Not a directory\n");
+    EXPECT_TRUE(fs::is_directory(work / "b"));
+
+    env["XDG_STATE_HOME"] = home / "state";
+    writeFile(settingsFile(), "[Options]\r\nKeepHistory=0\r\n");
+    const auto quiet = run({"-execute", script});
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_FALSE(fs::exists(home / "state"));
 }

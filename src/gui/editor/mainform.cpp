@@ -9,6 +9,7 @@
 #include "gui/editor/documentcommands.h"
 #include "gui/editor/donateform.h"
 #include "gui/editor/editpanel.h"
+#include "gui/editor/historyform.h"
 #include "gui/editor/modifiedstate.h"
 #include "gui/editor/runcommands.h"
 #include "gui/editor/toolbarglyphs.h"
@@ -18,6 +19,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "run/runhistory.h"
 #include "script/commandtable.h"
 #include "settings/config.h"
 #include "shell/filetype.h"
@@ -228,6 +230,7 @@ void Tf1::createActions() {
                             QString("Donate (%1 EUR)").arg(QString::fromUtf8(PaymentServiceName)));
     help_first = action("help_first", "First steps");
     help_status = action("help_status", "Tasklane status");
+    help_history = action("help_history", "Run history");
     OurotherProducts1 = action("OurotherProducts1", "Other products");
     help_visit = action("help_visit", "Visit Tasklane homepage");
     help_about = action("help_about", "About");
@@ -306,6 +309,7 @@ void Tf1::connectActions() {
     connect(help_con, &QAction::triggered, this, [this] { openHelpPage({}); });
     connect(help_first, &QAction::triggered, this, [this] { openHelpPage("createbatchfiles"); });
     connect(help_status, &QAction::triggered, this, [this] { openHelpPage("tasklanestatus"); });
+    connect(help_history, &QAction::triggered, this, &Tf1::showRunHistory);
     connect(OurotherProducts1, &QAction::triggered, this,
             [this] { openHelpPage("ourotherproducts"); });
     connect(file_register, &QAction::triggered, this, &Tf1::file_registerClick);
@@ -361,7 +365,7 @@ void Tf1::createMenus() {
     main_help->setObjectName("main_help");
     main_help->addActions({help_con, help_donateusd, help_donateeur});
     main_help->addSeparator();
-    main_help->addActions({help_first, help_status, OurotherProducts1});
+    main_help->addActions({help_first, help_status, help_history, OurotherProducts1});
     main_help->addSeparator();
     main_help->addAction(help_visit);
     main_help->addSeparator();
@@ -751,6 +755,17 @@ void Tf1::file_registerClick() {
         return;
     }
     data_ShowInfo(1);
+}
+
+// A window of its own, kept once made; showing it again reads the history afresh.
+void Tf1::showRunHistory() {
+    if (historyForm_ == nullptr) {
+        historyForm_ = new THistoryForm(this);
+    }
+    historyForm_->showHistory(HistoryFilePath());
+    historyForm_->show();
+    historyForm_->raise();
+    historyForm_->activateWindow();
 }
 
 void Tf1::openHelpPage(const std::string& topic) {

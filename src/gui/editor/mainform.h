@@ -35,6 +35,8 @@ QPoint BoundedPlace(const TRect& workArea, const QRect& bounds);
 
 // The main window: the batch as the list "l1", the edit panel that mirrors its selected row, the
 // toolbar and the menus. Its widgets are found by their object names.
+class THistoryForm;
+
 class Tf1 final : public QMainWindow, private BatchObserver {
     Q_OBJECT
   public:
@@ -89,6 +91,8 @@ class Tf1 final : public QMainWindow, private BatchObserver {
     void restoreColumnWidths();
     // Opens a help page ("" for the contents) in the browser; nothing when it is not there.
     void openHelpPage(const std::string& topic);
+    // Help > Run history: the recorded runs, read afresh.
+    void showRunHistory();
     // True from the first close request on, until a question about it is cancelled.
     bool InCloseQuery = false;
 
@@ -108,6 +112,7 @@ class Tf1 final : public QMainWindow, private BatchObserver {
     void placeByFrame(std::function<void()> place);
     QSize unframedSize_;
     std::function<void()> unframedPlacement_;
+    THistoryForm* historyForm_ = nullptr;
 
     void createActions();
     void connectActions();
@@ -183,7 +188,7 @@ class Tf1 final : public QMainWindow, private BatchObserver {
             *settings_4 = nullptr, *file_register = nullptr;
     QAction *help_con = nullptr, *help_donateusd = nullptr, *help_donateeur = nullptr,
             *help_first = nullptr, *help_status = nullptr, *OurotherProducts1 = nullptr,
-            *help_visit = nullptr, *help_about = nullptr;
+            *help_visit = nullptr, *help_about = nullptr, *help_history = nullptr;
     QAction *shortcut_cut = nullptr, *shortcut_copy = nullptr, *shortcut_paste = nullptr,
             *shortcut_delete = nullptr, *shortcut_start = nullptr, *shortcut_up = nullptr,
             *shortcut_down = nullptr;

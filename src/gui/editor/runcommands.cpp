@@ -4,6 +4,7 @@
 #include "gui/editor/mainform.h"
 #include "gui/editor/previewform.h"
 #include "run/preview.h"
+#include "run/runhistory.h"
 #include "run/runner.h"
 #include "run/startitem.h"
 #include "script/batchdocument.h"
@@ -31,7 +32,8 @@ void RunCommands::execute() {
         // A run from the window always shows its progress and its messages.
         const QScopedValueRollback showProgress(Config.ShowProgress, true);
         const QScopedValueRollback showMess(Config.ShowMess, true);
-        Execute(document_, std::string());
+        BeginHistoryRecord(StartedFromEditor, document_.CurrentFile, CommandLineArgs);
+        EndHistoryRecord(Execute(document_, std::string()));
     });
 }
 

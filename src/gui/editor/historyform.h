@@ -1,0 +1,36 @@
+#pragma once
+#include "run/runhistory.h"
+
+#include <QDialog>
+
+#include <vector>
+
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+// The run history window: the recorded runs, newest first, those that did not end well marked;
+// below, the chosen run whole (how it was started, its status lines, how it ended). Ctrl+C in
+// the list copies the chosen run as that text.
+class THistoryForm final : public QDialog {
+    Q_OBJECT
+  public:
+    explicit THistoryForm(QWidget* parent = nullptr);
+
+    // Reads the history file afresh and chooses the newest run.
+    void showHistory(const std::string& path);
+    // The chosen run as the clipboard gets it; empty when none is chosen.
+    QString chosenRunText() const;
+
+    QLabel* label_summary = nullptr;
+    QListWidget* history_list = nullptr;
+    QPlainTextEdit* history_lines = nullptr;
+    QPushButton* button_close = nullptr;
+
+  private:
+    void showChosenRun();
+    void copyChosenRun();
+
+    std::vector<HistoryRecord> records_;
+};
