@@ -36,7 +36,12 @@ tasklane_test(tasklane_gui_wm_tests SOURCES
 target_compile_definitions(tasklane_gui_wm_tests PRIVATE
   TASKLANE_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 
-tasklane_test(tasklane_gui_e2e_tests SOURCES gui/test_executedisplay.cpp process/xserver.cpp LIBS X11::X11)
+tasklane_test(tasklane_gui_e2e_tests SOURCES
+  gui/test_executedisplay.cpp
+  gui/test_moduleimports.cpp
+  process/xserver.cpp
+  LIBS X11::X11
+)
 target_compile_definitions(tasklane_gui_e2e_tests PRIVATE
   TASKLANE_WINDOWS_MODULE="$<TARGET_FILE:tasklane-windows>"
   TASKLANE_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")

@@ -2,6 +2,6 @@
 
 #include "platform/wait.h"
 
-bool ConsolePump::waitReadable(int fd, const std::function<bool()>& stop) {
-    return platform::waitReadableOrStop(fd, stop);
+bool ConsolePump::waitSignalled(const platform::Waitable& what, const std::function<bool()>& stop) {
+    return platform::waitSignalledOrStop(what, stop);
 }

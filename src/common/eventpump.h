@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/wait.h"
+
 #include <chrono>
 #include <functional>
 
@@ -8,7 +10,8 @@ class EventPump {
     virtual ~EventPump() = default;
     // Handles every window event that is already waiting, then returns.
     virtual void processPendingEvents() = 0;
-    // Blocks until `fd` becomes readable or `stop()` turns true, handling window events
-    // meanwhile, without using processor time. True when the descriptor became readable.
-    virtual bool waitReadable(int fd, const std::function<bool()>& stop) = 0;
+    // Blocks until `what` is signalled or `stop()` turns true, handling window events
+    // meanwhile, without using processor time. True when it was signalled.
+    virtual bool waitSignalled(const platform::Waitable& what,
+                               const std::function<bool()>& stop) = 0;
 };

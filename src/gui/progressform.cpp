@@ -5,6 +5,7 @@
 #include "common/utilities.h"
 #include "gui/decorations.h"
 #include "gui/pmgauge.h"
+#include "gui/program.h"
 #include "settings/config.h"
 
 #include <QCloseEvent>
@@ -149,10 +150,10 @@ void TProgressForm::showEvent(QShowEvent* event) {
 void TProgressForm::FormShow() {
     clearMemo();
     // The height is settled first so that centring uses the height the window will have.
-    resize(FormWidth, Config.ShowMess ? HeightWithMessages : HeightWithoutMessages);
-    Panel3->setVisible(Config.ShowMess);
-    if (Config.ProgressLeft > 0) {
-        move(Config.ProgressLeft, Config.ProgressTop);
+    resize(FormWidth, Program().config.ShowMess ? HeightWithMessages : HeightWithoutMessages);
+    Panel3->setVisible(Program().config.ShowMess);
+    if (Program().config.ProgressLeft > 0) {
+        move(Program().config.ProgressLeft, Program().config.ProgressTop);
     } else {
         placeInWorkArea();
     }
@@ -167,13 +168,13 @@ void TProgressForm::placeInWorkArea() {
 // button. The runner's own close at the end of a run is not spontaneous and stops nothing.
 void TProgressForm::closeEvent(QCloseEvent* event) {
     if (event->spontaneous()) {
-        StopRequested = true;
+        Program().stopRequested = true;
     }
     QWidget::closeEvent(event);
 }
 
 void TProgressForm::ToolbarButton971Click() {
-    StopRequested = true;
+    Program().stopRequested = true;
     close();
 }
 
@@ -277,8 +278,8 @@ void TProgressForm::Panel1MouseUp(QMouseEvent* event) {
         return;
     }
     Move1.mouseUp();
-    Config.ProgressLeft = x();
-    Config.ProgressTop = y();
+    Program().config.ProgressLeft = x();
+    Program().config.ProgressTop = y();
 }
 
 const QImage& TProgressForm::imageOf(const QWidget* paintBox) const {

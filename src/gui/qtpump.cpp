@@ -1,9 +1,10 @@
 #include "gui/qtpump.h"
 
+#include "gui/waitnotifier.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QSocketNotifier>
 #include <QTimer>
 
 namespace {
@@ -18,15 +19,14 @@ void QtPump::processPendingEvents() {
     QCoreApplication::processEvents();
 }
 
-bool QtPump::waitReadable(int fd, const std::function<bool()>& stop) {
-    if (stop()) {
+bool QtPump::waitSignalled(const platform::Waitable& what, const std::function<bool()>& stop) {
+    if (!what.valid() || stop()) {
         return false;
     }
-    bool readable = false;
+    bool signalled = false;
     QEventLoop loop;
-    QSocketNotifier notifier(fd, QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, &loop, [&] {
-        readable = true;
+    const auto notifier = notifyWhenSignalled(what, [&] {
+        signalled = true;
         loop.quit();
     });
     const auto quitOnStop = [&] {
@@ -42,5 +42,5 @@ bool QtPump::waitReadable(int fd, const std::function<bool()>& stop) {
     QObject::connect(&stopCheck, &QTimer::timeout, &loop, quitOnStop);
     stopCheck.start(StopCheckIntervalMs);
     loop.exec();
-    return readable;
+    return signalled;
 }

@@ -5,5 +5,5 @@
 class QtPump final : public EventPump {
   public:
     void processPendingEvents() override;
-    bool waitReadable(int fd, const std::function<bool()>& stop) override;
+    bool waitSignalled(const platform::Waitable& what, const std::function<bool()>& stop) override;
 };

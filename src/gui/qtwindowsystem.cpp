@@ -3,6 +3,7 @@
 #include "common/utilities.h"
 #include "gui/editor/editorstartup.h"
 #include "gui/okform.h"
+#include "gui/program.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -20,8 +21,9 @@ TRect primaryScreenWorkArea() {
 
 } // namespace
 
-QtWindowSystem::QtWindowSystem(int& argc, char** argv)
+QtWindowSystem::QtWindowSystem(int& argc, char** argv, const ProgramContext& program)
     : application_(std::make_unique<QApplication>(argc, argv)) {
+    UseProgram(program);
     QApplication::setApplicationName("Tasklane");
     SetWorkAreaSource(primaryScreenWorkArea);
 }

@@ -4,6 +4,8 @@
 #include "gui/qtpump.h"
 #include "startup/windowsystem.h"
 
+struct ProgramContext;
+
 #include <memory>
 
 class QApplication;
@@ -12,7 +14,8 @@ class QApplication;
 // boxes and event pump.
 class QtWindowSystem final : public WindowSystem {
   public:
-    QtWindowSystem(int& argc, char** argv);
+    // The windows read and change the program's state through `program` only.
+    QtWindowSystem(int& argc, char** argv, const ProgramContext& program);
     ~QtWindowSystem() override;
 
     MessageSink& messages() override { return messages_; }

@@ -4,10 +4,10 @@
 #include "startup/windowsystemfactory.h"
 
 extern "C" __attribute__((visibility("default"))) WindowSystem*
-tasklane_create_window_system(int& argc, char** argv) {
+tasklane_create_window_system(int& argc, char** argv, const ProgramContext& program) {
     // Qt would end the program on a platform that cannot start; the run goes headless instead.
     if (!ToolkitPlatformCanStart()) {
         return nullptr;
     }
-    return new QtWindowSystem(argc, argv);
+    return new QtWindowSystem(argc, argv, program);
 }

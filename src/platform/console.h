@@ -41,8 +41,4 @@ void endIfTerminated();
 // get the default behaviour back.
 void keepRunningOnClosedOutput();
 
-// A descriptor that becomes readable when the stop handler fires (for poll()); -1 before the
-// handler is installed.
-int stopSignalFd();
-
 } // namespace platform

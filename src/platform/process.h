@@ -1,6 +1,8 @@
 #pragma once
+#include "platform/wait.h"
 #include "platform/windowstate.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,34 +36,29 @@ std::string absolutePath(const std::string& path);
 // when it ends, so it never stays behind as a zombie.
 class ChildProcess {
   public:
-    ChildProcess() = default;
+    ChildProcess();
     ~ChildProcess();
     ChildProcess(ChildProcess&& other) noexcept;
     ChildProcess& operator=(ChildProcess&& other) noexcept;
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    bool started() const { return pid_ > 0; }
-    int pid() const { return pid_; }
-    // A descriptor that becomes readable when the process has ended; -1 when unavailable.
-    int endFd() const { return endFd_; }
+    bool started() const;
+    // Signalled when the process has ended, for as long as this object holds it; not valid when
+    // the system offers nothing to wait on (waitForExitCode still blocks until the end).
+    Waitable endWaitable() const;
     // The exit code (128 + signal for a process a signal ended) once the process has ended;
     // nothing while it still runs. Never blocks.
     std::optional<int> exitCodeIfEnded();
     // Blocks until the process ends and returns its exit code.
     int waitForExitCode();
     // The signal that ended the process, once it has ended by one; 0 otherwise.
-    int endingSignal() const { return endingSignal_; }
+    int endingSignal() const;
 
   private:
     friend ChildProcess startProcess(const ProcessStart& start);
-    void release();
-
-    int pid_ = -1;
-    int endFd_ = -1;
-    bool reaped_ = false;
-    std::optional<int> exitCode_;
-    int endingSignal_ = 0;
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // Starts the program with the priority applied before it runs. Not started() when the

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,20 @@ bool listProcessesNamed(const std::string& fileName, std::vector<ProcessEntry>& 
 // The id of this process.
 std::uint32_t currentProcessId();
 
+// What became of a request to a process.
+enum class ProcessRequest {
+    Delivered,
+    NotPermitted, // we may not send it to this process
+    Ended,        // the process has ended
+};
+// The system's words for a request that was not delivered ("Operation not permitted").
+std::string processRequestMessage(ProcessRequest result);
+
 // One process held open: once open, a request can only reach this process, never a later one
 // that reuses its id.
 class ProcessRef {
   public:
-    ProcessRef() = default;
+    ProcessRef();
     ~ProcessRef();
     ProcessRef(ProcessRef&& other) noexcept;
     ProcessRef& operator=(ProcessRef&& other) noexcept;
@@ -36,20 +46,18 @@ class ProcessRef {
     // Not open when the process no longer exists.
     static ProcessRef open(std::uint32_t pid);
 
-    bool isOpen() const { return handle_ >= 0; }
+    bool isOpen() const;
     std::uint32_t pid() const { return pid_; }
     // The name listProcesses gives it (full path form), read after opening so that it belongs
     // to this process; empty once it has ended.
     std::string name() const;
 
-    // Each returns 0 when the request was delivered, EPERM when we may not send it to this
-    // process, ESRCH when it has ended.
-    int kill() const;      // ends it at once
-    int terminate() const; // asks it to end
+    ProcessRequest kill() const;      // ends it at once
+    ProcessRequest terminate() const; // asks it to end
 
   private:
-    int signal(int number) const;
-    int handle_ = -1;
+    struct Handle; // the system's reference to the process
+    std::unique_ptr<Handle> handle_;
     std::uint32_t pid_ = 0;
 };
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 namespace platform {
 
@@ -13,7 +14,7 @@ inline constexpr int FirstWindowWaitMs = 10000;
 // waits for the window, also after this program has ended, and ends as soon as the window is
 // handled or the time is up. Best effort: false when nothing can watch (no X display, a
 // Wayland session where another program's window cannot be reached, the watcher missing).
-bool showFirstWindowAs(int pid, WindowState state);
+bool showFirstWindowAs(std::uint32_t processId, WindowState state);
 
 // The name of the watcher program, installed beside this one.
 const char* windowStateWatcherName();

@@ -104,10 +104,10 @@ platform::ChildProcess start(const LaunchPlan& plan, const std::string& WorkingD
 // alive meanwhile. A stopped wait leaves the program running.
 int waitForEnd(platform::ChildProcess& child) {
     const auto stop = [] { return StopRequested.load() || Closing.load(); };
-    const int fd = child.endFd();
-    if (fd >= 0) {
-        const bool ended =
-            Pump != nullptr ? Pump->waitReadable(fd, stop) : platform::waitReadableOrStop(fd, stop);
+    const platform::Waitable end = child.endWaitable();
+    if (end.valid()) {
+        const bool ended = Pump != nullptr ? Pump->waitSignalled(end, stop)
+                                           : platform::waitSignalledOrStop(end, stop);
         if (!ended) {
             return child.exitCodeIfEnded().value_or(StillActive);
         }

@@ -98,7 +98,7 @@ bool CloseOrTerminate(const platform::ProcessRef& process) {
         return true;
     }
     // Without a window to close, the system's polite request to end is the close request.
-    return process.terminate() == 0;
+    return process.terminate() == platform::ProcessRequest::Delivered;
 }
 
 } // namespace
@@ -119,8 +119,9 @@ bool MatchingProcesses(const std::string& Name, std::vector<platform::ProcessEnt
 }
 
 bool KillProcess(const std::string& Name) {
-    return ActOnFirstMatch(Name,
-                           [](const platform::ProcessRef& process) { return process.kill() == 0; });
+    return ActOnFirstMatch(Name, [](const platform::ProcessRef& process) {
+        return process.kill() == platform::ProcessRequest::Delivered;
+    });
 }
 
 bool EndProcess(const std::string& Name) {

@@ -2,6 +2,7 @@
 #include <memory>
 
 class WindowSystem;
+struct ProgramContext;
 
 // The file of the windows module, beside the program. Built only with the Qt windows.
 inline constexpr const char* WindowsModuleName = "libtasklane-windows.so";
@@ -9,7 +10,8 @@ inline constexpr const char* WindowsModuleName = "libtasklane-windows.so";
 // when the toolkit has no platform it can start (a display that does not answer, a platform
 // that is not installed).
 inline constexpr const char* WindowsModuleEntry = "tasklane_create_window_system";
-using WindowSystemEntry = WindowSystem* (*)(int& argc, char** argv);
+// The program's state reaches the windows through `program` (see ProgramContext).
+using WindowSystemEntry = WindowSystem* (*)(int& argc, char** argv, const ProgramContext& program);
 
 // The windows for this start: null when no display answers, the toolkit cannot start on it or no
 // windows module is installed.

@@ -1,3 +1,4 @@
+#include "common/programcontext.h"
 #include "platform/console.h"
 #include "platform/desktop.h"
 #include "platform/environment.h"
@@ -38,5 +39,5 @@ std::unique_ptr<WindowSystem> CreateWindowSystem(int& argc, char** argv) {
                               "); running without them\n");
         return nullptr;
     }
-    return std::unique_ptr<WindowSystem>(entry(argc, argv));
+    return std::unique_ptr<WindowSystem>(entry(argc, argv, ThisProgram()));
 }

@@ -2,6 +2,7 @@
 #include "gui/guitestenv.h"
 
 #include "common/data.h"
+#include "common/programcontext.h"
 #include "gui/qtwindowsystem.h"
 #include "run/progress.h"
 
@@ -70,7 +71,7 @@ void dropUrls(QWidget* target, const QList<QUrl>& urls) {
 int RunWindowSuites(int argc, char** argv, const char* platform) {
     ::setenv("QT_QPA_PLATFORM", platform, 1);
     ::testing::InitGoogleTest(&argc, argv);
-    const auto system = std::make_unique<QtWindowSystem>(argc, argv);
+    const auto system = std::make_unique<QtWindowSystem>(argc, argv, ThisProgram());
     windows = system.get();
     Messages = &windows->messages();
     ProgressForm = &windows->progress();

@@ -28,7 +28,8 @@ class PumpWait : public ::testing::Test {
     }
     bool wait(const std::function<bool()>& stop) {
         clock_.start();
-        const bool readable = Windows().pump().waitReadable(fds_[0], stop);
+        const bool readable =
+            Windows().pump().waitSignalled(platform::Waitable::ofSystemObject(fds_[0]), stop);
         elapsedMs_ = clock_.elapsed();
         return readable;
     }

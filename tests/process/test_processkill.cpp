@@ -1,3 +1,4 @@
+#include "platform/processes.h"
 #include "run/processkill.h"
 #include "support/childprocess.h"
 #include "support/ordinaryuser.h"
@@ -238,4 +239,39 @@ TEST(KillProcess, ProcessesWeMayNotSignalAreSkipped) {
     ASSERT_EQ(processes.GetProcessIDAt(0), 1);
     const std::string first = std::filesystem::path(processes.GetProcessName(0)).filename();
     EXPECT_EQ(runAsOrdinaryUser([&] { return KillProcess(first) ? 1 : 0; }), 0);
+}
+
+// What a request to a held process came to: delivered, refused, or too late.
+TEST(ProcessRef, SaysWhatBecameOfARequest) {
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    auto waiter = startWaiter(copyHelper(dir, "tl_waiter", "TlRef" + uniqueLetters(8)));
+    const auto pid = static_cast<std::uint32_t>(waiter->pid());
+    if (::getuid() == 0) {
+        EXPECT_EQ(runAsOrdinaryUser([&] {
+                      const auto request = platform::ProcessRef::open(pid).terminate();
+                      return request == platform::ProcessRequest::NotPermitted ? 0 : 1;
+                  }),
+                  0);
+        EXPECT_TRUE(waiter->running());
+    } else if (ownerOf(1) != ::getuid()) {
+        EXPECT_EQ(platform::ProcessRef::open(1).terminate(),
+                  platform::ProcessRequest::NotPermitted);
+    }
+
+    const auto process = platform::ProcessRef::open(pid);
+    ASSERT_TRUE(process.isOpen());
+    EXPECT_EQ(process.terminate(), platform::ProcessRequest::Delivered);
+    const auto status = waiter->waitExit(10s); // the helper ends by itself on SIGTERM
+    EXPECT_TRUE(status && WIFEXITED(*status));
+    // Reaped: the held reference reaches no process any more, whatever now has its id.
+    EXPECT_EQ(process.kill(), platform::ProcessRequest::Ended);
+    EXPECT_EQ(process.name(), "");
+}
+
+TEST(ProcessRef, NamesARequestNotDeliveredInTheSystemsWords) {
+    EXPECT_EQ(platform::processRequestMessage(platform::ProcessRequest::NotPermitted),
+              "Operation not permitted");
+    EXPECT_EQ(platform::processRequestMessage(platform::ProcessRequest::Ended), "No such process");
+    EXPECT_EQ(platform::processRequestMessage(platform::ProcessRequest::Delivered), "");
 }

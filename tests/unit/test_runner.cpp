@@ -176,7 +176,9 @@ class DelayWatch final : public EventPump {
             inDelay.store(true);
         }
     }
-    bool waitReadable(int, const std::function<bool()>&) override { return false; }
+    bool waitSignalled(const platform::Waitable&, const std::function<bool()>&) override {
+        return false;
+    }
     std::atomic<bool> inDelay{false};
 
   private:
@@ -220,7 +222,9 @@ class EditDuringTheRun final : public EventPump {
             edit_();
         }
     }
-    bool waitReadable(int, const std::function<bool()>&) override { return false; }
+    bool waitSignalled(const platform::Waitable&, const std::function<bool()>&) override {
+        return false;
+    }
 
   private:
     std::string firstDone_;

@@ -226,7 +226,9 @@ TEST(GetWorkArea, IsTheHeadlessScreenUnlessTheWindowsSupplyOne) {
 class CountingPump final : public EventPump {
   public:
     void processPendingEvents() override { ++calls; }
-    bool waitReadable(int, const std::function<bool()>&) override { return false; }
+    bool waitSignalled(const platform::Waitable&, const std::function<bool()>&) override {
+        return false;
+    }
     std::atomic<int> calls{0};
 };
 
@@ -285,7 +287,9 @@ TEST_F(WaitTest, StopFromAWindowEventEndsTheWait) {
                 StopRequested = true;
             }
         }
-        bool waitReadable(int, const std::function<bool()>&) override { return false; }
+        bool waitSignalled(const platform::Waitable&, const std::function<bool()>&) override {
+            return false;
+        }
         int calls = 0;
     } stopping;
     Pump = &stopping;

@@ -137,7 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
                     std::vector<platform::ProcessEntry> list;
                     platform::listProcesses(list, true);
                 },
-                "The process list"}),
+                "The process list"},
+        GapCase{"ProcessRequests", [] { platform::ProcessRef::open(4); },
+                "Ending or killing a process"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Win32Gaps, TextToClipboardFailsWithItsReason) {

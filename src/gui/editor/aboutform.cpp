@@ -2,6 +2,7 @@
 
 #include "common/utilities.h"
 #include "gui/editor/weblinks.h"
+#include "gui/program.h"
 #include "settings/config.h"
 #include "settings/versioninfo.h"
 
@@ -115,10 +116,10 @@ void TAboutForm::showEvent(QShowEvent* event) {
 
 // Fresh numbers at every showing: the count grows with every batch run.
 void TAboutForm::FormShow() {
-    Label4->setText(QString::fromStdString("Build: " + VersionInfo.FileVersion));
+    Label4->setText(QString::fromStdString("Build: " + Program().versionInfo.FileVersion));
     Label4->adjustSize();
-    Label6->setText(
-        QString::fromStdString("Batchfiles launched so far: " + std::to_string(Config.Count)));
+    Label6->setText(QString::fromStdString("Batchfiles launched so far: " +
+                                           std::to_string(Program().config.Count)));
     Label6->adjustSize();
 
     // Placed by its inside, as the window manager keeps it: Qt places by the frame only once the

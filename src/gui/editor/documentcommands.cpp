@@ -8,6 +8,7 @@
 #include "gui/editor/modifiedstate.h"
 #include "gui/filedialogs.h"
 #include "gui/okform.h"
+#include "gui/program.h"
 #include "gui/textbytes.h"
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -40,7 +41,7 @@ void DocumentCommands::setCurrentFile(const std::string& path) {
 }
 
 bool DocumentCommands::askToSave() {
-    if (!Config.Modified) {
+    if (!Program().config.Modified) {
         return true;
     }
     switch (isok("Do you want to save changes?")) {
@@ -57,7 +58,7 @@ bool DocumentCommands::askToSave() {
 
 QString DocumentCommands::scriptFolder() const {
     const std::string folder = platform::folderPart(currentFile());
-    return qtText(!folder.empty() && platform::isDirectory(folder) ? folder : ProgramDir);
+    return qtText(!folder.empty() && platform::isDirectory(folder) ? folder : Program().programDir);
 }
 
 void DocumentCommands::newBatch() {
@@ -133,8 +134,8 @@ void DocumentCommands::save() {
         // A script in the autostart folder runs at log-in through an entry beside it.
         if (IsInAutostartFolder(currentFile())) {
             const ShellResult entry = WriteAutostartEntry(currentFile(), platform::programFile());
-            if (!entry.ok && Messages != nullptr) {
-                Messages->showError(entry.error);
+            if (!entry.ok && Program().messages != nullptr) {
+                Program().messages->showError(entry.error);
             }
         }
         addRecentFile(currentFile());
@@ -166,18 +167,18 @@ void DocumentCommands::saveIntoFolder(const std::string& folder) {
 }
 
 void DocumentCommands::saveToDesktop() {
-    saveIntoFolder(DesktopDir);
+    saveIntoFolder(Program().desktopDir);
 }
 
 void DocumentCommands::saveToStartup() {
-    if (!platform::isDirectory(StartupDir)) {
+    if (!platform::isDirectory(Program().startupDir)) {
         try {
-            MakeDirTree(StartupDir);
+            MakeDirTree(Program().startupDir);
         } catch (const MakeDirError&) {
             // The dialog then asks for an existing folder elsewhere.
         }
     }
-    saveIntoFolder(StartupDir);
+    saveIntoFolder(Program().startupDir);
 }
 
 void DocumentCommands::addRecentFile(const std::string& path) {

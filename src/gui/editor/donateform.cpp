@@ -3,6 +3,7 @@
 #include "common/data.h"
 #include "common/messagesink.h"
 #include "gui/editor/weblinks.h"
+#include "gui/program.h"
 #include "settings/config.h"
 
 #include <QCloseEvent>
@@ -124,8 +125,8 @@ void TDonateForm::closeEvent(QCloseEvent* event) {
 // Either "already donated" or "do not bother" ends the reminders for good; the count moves the
 // next one 100 days further. Saved at once, so a crash later in the run cannot bring it back.
 void TDonateForm::FormClose() {
-    Config.DonationDoNotBother = !rbReminder->isChecked();
-    Config.DonationShownCount = Config.DonationShownCount + 1;
+    Program().config.DonationDoNotBother = !rbReminder->isChecked();
+    Program().config.DonationShownCount = Program().config.DonationShownCount + 1;
     Reg_SaveConfig(DonateEditorPlace ? DonateEditorPlace() : EditorPlace{});
 }
 
@@ -163,8 +164,8 @@ void ShowDonateForm() {
         DonateForm->activateWindow();
     } catch (const std::exception& error) {
         delete DonateForm; // its destructor forgets it
-        if (Messages != nullptr) {
-            Messages->showPlain(error.what());
+        if (Program().messages != nullptr) {
+            Program().messages->showPlain(error.what());
         }
     }
 }

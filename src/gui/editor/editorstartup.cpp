@@ -5,6 +5,7 @@
 #include "common/utilities.h"
 #include "gui/editor/mainform.h"
 #include "gui/editor/splashform.h"
+#include "gui/program.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "settings/config.h"
@@ -54,7 +55,7 @@ constexpr std::uint32_t SplashMinimumMs = 1500;
 std::uint32_t showSplash(const TRect& workArea) {
     SplashForm = new TSplashForm();
     SplashForm->move(SplashPlace(workArea, SplashForm->size()));
-    if (Config.FirstRun) {
+    if (Program().config.FirstRun) {
         ExtendInstallLog();
     }
     SplashForm->show();
@@ -75,20 +76,22 @@ void endSplash(std::uint32_t shownAt) {
 } // namespace
 
 QPoint SplashPlace(const TRect& workArea, const QSize& splash) {
-    if (Config.FirstRun) {
-        return {(workArea.Right - Config.Width) / 2 + (Config.Width - splash.width()) / 2,
-                (workArea.Bottom - Config.Height) / 2 + (Config.Height - splash.height()) / 2};
+    const TConfig& config = Program().config;
+    if (config.FirstRun) {
+        return {(workArea.Right - config.Width) / 2 + (config.Width - splash.width()) / 2,
+                (workArea.Bottom - config.Height) / 2 + (config.Height - splash.height()) / 2};
     }
-    return {(Config.Width - splash.width()) / 2 + Config.Left,
-            (Config.Height - splash.height()) / 2 + Config.Top};
+    return {(config.Width - splash.width()) / 2 + config.Left,
+            (config.Height - splash.height()) / 2 + config.Top};
 }
 
 std::unique_ptr<Tf1> OpenEditorWindow(const std::string& scriptPath, const TRect& workArea) {
     auto f1 = std::make_unique<Tf1>();
-    f1->setFrameBounds(QRect(Config.Left, Config.Top, Config.Width, Config.Height));
+    const TConfig& config = Program().config;
+    f1->setFrameBounds(QRect(config.Left, config.Top, config.Width, config.Height));
     FormShow(*f1);
     f1->UpdateSettingsMenu();
-    if (Config.FirstRun) {
+    if (config.FirstRun) {
         f1->CenterMainForm(workArea);
     } else {
         f1->SetFormBounds(workArea);
@@ -103,17 +106,17 @@ std::unique_ptr<Tf1> OpenEditorWindow(const std::string& scriptPath, const TRect
 }
 
 void RunEditor(const std::string& scriptPath, const std::string& notice) {
-    const bool donationDue = IsDonationDue(Config, platform::localTimeNow().dayNumber);
+    const bool donationDue = IsDonationDue(Program().config, platform::localTimeNow().dayNumber);
     const TRect workArea = GetWorkArea();
-    const bool splash = Config.ShowSplash && !donationDue;
+    const bool splash = Program().config.ShowSplash && !donationDue;
     const std::uint32_t splashShownAt = splash ? showSplash(workArea) : 0;
     data_GetMem();
     auto f1 = OpenEditorWindow(scriptPath, workArea);
     if (splash) {
         endSplash(splashShownAt);
     }
-    if (!notice.empty() && Messages != nullptr) {
-        Messages->showPlain(notice);
+    if (!notice.empty() && Program().messages != nullptr) {
+        Program().messages->showPlain(notice);
     }
     if (donationDue) {
         f1->startDonateReminder();

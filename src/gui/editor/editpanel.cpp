@@ -7,6 +7,7 @@
 #include "gui/editor/batchundo.h"
 #include "gui/editor/modifiedstate.h"
 #include "gui/filedialogs.h"
+#include "gui/program.h"
 #include "gui/textbytes.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -261,7 +262,7 @@ void EditPanel::connectFields() {
 // ---- showing a row ------------------------------------------------------------------------
 
 void EditPanel::showRow(int row) {
-    const QScopedValueRollback filling(Config.Filling, true);
+    const QScopedValueRollback filling(Program().config.Filling, true);
     const TBatchItem item = document_.at(static_cast<std::size_t>(row));
     command_->setCurrentIndex(entryIgnoringCase(command_, item.Command));
     commandChosen();
@@ -336,7 +337,7 @@ QWidget* EditPanel::lastField() const {
 
 void EditPanel::writeField(BatchField field, const QString& text, Entry entry) {
     const int row = selectedRow ? selectedRow() : -1;
-    if (Config.Filling || row < 0) {
+    if (Program().config.Filling || row < 0) {
         return;
     }
     const auto at = static_cast<std::size_t>(row);
@@ -366,7 +367,7 @@ void EditPanel::typedInto(QLineEdit* field, BatchField batchField) {
 
 void EditPanel::runModeChosen() {
     const int row = selectedRow ? selectedRow() : -1;
-    if (Config.Filling || row < 0) {
+    if (Program().config.Filling || row < 0) {
         return;
     }
     {
@@ -418,8 +419,8 @@ void EditPanel::browseFilename() {
     const FilenameBrowse browse = command != nullptr ? command->browse : FilenameBrowse::File;
     const std::string filename = textBytes(filename_->text());
     if (browse == FilenameBrowse::Folder) {
-        const std::string start =
-            existingFolder(filename).value_or(existingFolderPart(filename).value_or(ProgramDir));
+        const std::string start = existingFolder(filename).value_or(
+            existingFolderPart(filename).value_or(Program().programDir));
         const QString folder = FileDialogs::folderName(
             window(), qtText(std::string(command->browseTitle)), qtText(start));
         if (!folder.isEmpty()) {
@@ -427,7 +428,7 @@ void EditPanel::browseFilename() {
         }
         return;
     }
-    const std::string start = existingFolderPart(filename).value_or(ProgramDir);
+    const std::string start = existingFolderPart(filename).value_or(Program().programDir);
     if (command != nullptr && !command->usesRunOptions()) {
         workingDir_->clear(); // whatever the user then does
     }
@@ -449,7 +450,7 @@ void EditPanel::browseFilename() {
 
 void EditPanel::browseParameter() {
     const std::string start =
-        existingFolderPart(textBytes(parameter_->text())).value_or(ProgramDir);
+        existingFolderPart(textBytes(parameter_->text())).value_or(Program().programDir);
     const QString chosen =
         FileDialogs::openFileName(window(), qtText(start), FileDialogs::ProgramFilter);
     if (!chosen.isEmpty()) {
@@ -460,7 +461,8 @@ void EditPanel::browseParameter() {
 void EditPanel::browseWorkingDir() {
     const std::string start =
         existingFolder(textBytes(workingDir_->text()))
-            .value_or(existingFolderPart(textBytes(filename_->text())).value_or(ProgramDir));
+            .value_or(
+                existingFolderPart(textBytes(filename_->text())).value_or(Program().programDir));
     const QString folder = FileDialogs::folderName(window(), "Select working dir", qtText(start));
     if (!folder.isEmpty()) {
         workingDir_->setText(folder);

@@ -15,6 +15,7 @@
 #include "gui/editor/toolbarglyphs.h"
 #include "gui/editor/weblinks.h"
 #include "gui/okform.h"
+#include "gui/program.h"
 #include "gui/textbytes.h"
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -158,7 +159,7 @@ Tf1::Tf1(QWidget* parent) : QMainWindow(parent) {
 
     // Another field chosen: typing there is a step of its own.
     connect(qApp, &QApplication::focusChanged, undo_, [this] { undo_->breakTyping(); });
-    Panel1->setVisible(Config.Small);
+    Panel1->setVisible(Program().config.Small);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         // The desktop's work area changed (a screen added, a panel moved): keep the window on it.
         connect(screen, &QScreen::availableGeometryChanged, this,
@@ -536,11 +537,11 @@ void Tf1::ClearDisplay() {
 
 void Tf1::UpdateToolbar() {
     const bool selected = selectedRow() >= 0;
-    button_save->setEnabled(Config.Modified);
+    button_save->setEnabled(Program().config.Modified);
     button_execute->setEnabled(selected);
     button_cut->setEnabled(selected);
     button_copy->setEnabled(selected);
-    button_paste->setEnabled(Config.ItemCopied);
+    button_paste->setEnabled(Program().config.ItemCopied);
     // A run works on the batch it was started on: nothing replaces the rows under it.
     button_new->setEnabled(!isRunning());
     button_open->setEnabled(!isRunning());
@@ -569,7 +570,7 @@ void Tf1::edit_cutClick(bool removes) {
     if (removes) {
         removeRow(row, "Cut");
     }
-    Config.ItemCopied = true;
+    Program().config.ItemCopied = true;
     UpdateToolbar();
 }
 
@@ -749,8 +750,8 @@ void Tf1::file_registerClick() {
     const ShellResult result =
         RegisterScriptFileType(platform::programFile(), haveIcon ? bytes(icon) : std::string());
     if (!result.ok) {
-        if (Messages != nullptr) {
-            Messages->showError(result.error);
+        if (Program().messages != nullptr) {
+            Program().messages->showError(result.error);
         }
         return;
     }
@@ -785,11 +786,11 @@ void Tf1::main_fileClick() {
     file_recentfiles->setEnabled(!isRunning() && !file_recentfiles->actions().isEmpty());
     file_execute->setEnabled(rows);
     file_preview->setEnabled(rows);
-    file_save->setEnabled(Config.Modified);
+    file_save->setEnabled(Program().config.Modified);
     file_saveas->setEnabled(rows);
-    file_savedesktop->setEnabled(rows && platform::isDirectory(DesktopDir));
+    file_savedesktop->setEnabled(rows && platform::isDirectory(Program().desktopDir));
     // The desktop's autostart folder is made on its first use, so it may not be there yet.
-    file_savestartup->setEnabled(rows && platform::canHaveFolder(StartupDir));
+    file_savestartup->setEnabled(rows && platform::canHaveFolder(Program().startupDir));
 }
 
 void Tf1::main_editClick() {
@@ -797,7 +798,7 @@ void Tf1::main_editClick() {
     edit_cut->setEnabled(selected);
     edit_copy->setEnabled(selected);
     edit_delete->setEnabled(selected);
-    edit_paste->setEnabled(Config.ItemCopied);
+    edit_paste->setEnabled(Program().config.ItemCopied);
     edit_deleteall->setEnabled(!document_.empty() && !isRunning());
     edit_start->setEnabled(selected && !panel_->filenameEmpty());
 }
@@ -808,7 +809,7 @@ void Tf1::PopupMenu1Popup() {
     shortcut_cut->setEnabled(selected);
     shortcut_copy->setEnabled(selected);
     shortcut_delete->setEnabled(selected);
-    shortcut_paste->setEnabled(Config.ItemCopied);
+    shortcut_paste->setEnabled(Program().config.ItemCopied);
     shortcut_start->setEnabled(selected && !panel_->filenameEmpty());
     shortcut_up->setEnabled(selected && row > 0);
     shortcut_down->setEnabled(selected && row + 1 < model_->rowCount());
@@ -821,31 +822,31 @@ void Tf1::updateMenuStates() {
 }
 
 void Tf1::UpdateSettingsMenu() {
-    settings_1->setChecked(Config.ShowSplash);
-    settings_2->setChecked(Config.ShowProgress);
-    settings_3->setChecked(Config.ShowMess);
-    settings_4->setChecked(Config.Small);
+    settings_1->setChecked(Program().config.ShowSplash);
+    settings_2->setChecked(Program().config.ShowProgress);
+    settings_3->setChecked(Program().config.ShowMess);
+    settings_4->setChecked(Program().config.Small);
 }
 
 void Tf1::settings_1Click() {
-    Config.ShowSplash = !Config.ShowSplash;
-    settings_1->setChecked(Config.ShowSplash);
+    Program().config.ShowSplash = !Program().config.ShowSplash;
+    settings_1->setChecked(Program().config.ShowSplash);
 }
 
 void Tf1::settings_2Click() {
-    Config.ShowProgress = !Config.ShowProgress;
-    settings_2->setChecked(Config.ShowProgress);
+    Program().config.ShowProgress = !Program().config.ShowProgress;
+    settings_2->setChecked(Program().config.ShowProgress);
 }
 
 void Tf1::settings_3Click() {
-    Config.ShowMess = !Config.ShowMess;
-    settings_3->setChecked(Config.ShowMess);
+    Program().config.ShowMess = !Program().config.ShowMess;
+    settings_3->setChecked(Program().config.ShowMess);
 }
 
 // The toolbar panel stands above the edit fields whenever it is shown.
 void Tf1::settings_4Click() {
-    Config.Small = !Config.Small;
-    settings_4->setChecked(Config.Small);
+    Program().config.Small = !Program().config.Small;
+    settings_4->setChecked(Program().config.Small);
     showToolbarAsSet();
 }
 
@@ -879,7 +880,7 @@ void Tf1::LoadBatchFile() {
 }
 
 void Tf1::showLoadedRows() {
-    if (!CurrentFile().empty() && !ExecuteMode && !document_.empty()) {
+    if (!CurrentFile().empty() && !Program().executeMode && !document_.empty()) {
         selectRow(0);
         l1->setFocus();
     }
@@ -899,7 +900,7 @@ std::vector<std::string> Tf1::recentFiles() const {
 }
 
 void Tf1::showToolbarAsSet() {
-    Panel1->setVisible(Config.Small);
+    Panel1->setVisible(Program().config.Small);
 }
 
 void Tf1::startDonateReminder() {
@@ -963,7 +964,7 @@ bool Tf1::f1CloseQuery() {
         return false; // a second request while the question is open
     }
     InCloseQuery = true;
-    if (Config.Modified) {
+    if (Program().config.Modified) {
         switch (isok("Do you want to save changes?")) {
         case AskYes:
             documents_->save();
@@ -982,12 +983,12 @@ bool Tf1::f1CloseQuery() {
 // run stops before its next item, and the shared objects are freed only once it has returned
 // (by the editor's start-up code, after the event loop).
 void Tf1::f1Close() {
-    if (Closing) {
+    if (Program().closing) {
         return;
     }
-    Closing = true;
+    Program().closing = true;
     if (isRunning()) {
-        StopRequested = true;
+        Program().stopRequested = true;
     }
     Reg_SaveConfig(editorPlace());
     Reg_Close();

@@ -1,6 +1,7 @@
 #include "gui/editor/modifiedstate.h"
 
 #include "gui/editor/batchundo.h"
+#include "gui/program.h"
 #include "settings/config.h"
 
 ModifiedState::ModifiedState(BatchUndo& undo, std::function<void()> changed, QObject* parent)
@@ -25,7 +26,7 @@ void ModifiedState::mirror() {
 }
 
 void ModifiedState::write(bool modified) {
-    Config.Modified = modified;
+    Program().config.Modified = modified;
     if (changed_) {
         changed_();
     }

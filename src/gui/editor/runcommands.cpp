@@ -3,6 +3,7 @@
 #include "common/data.h"
 #include "gui/editor/mainform.h"
 #include "gui/editor/previewform.h"
+#include "gui/program.h"
 #include "run/preview.h"
 #include "run/runhistory.h"
 #include "run/runner.h"
@@ -30,9 +31,9 @@ void RunCommands::execute() {
     }
     whileRunning([this] {
         // A run from the window always shows its progress and its messages.
-        const QScopedValueRollback showProgress(Config.ShowProgress, true);
-        const QScopedValueRollback showMess(Config.ShowMess, true);
-        BeginHistoryRecord(StartedFromEditor, document_.CurrentFile, CommandLineArgs);
+        const QScopedValueRollback showProgress(Program().config.ShowProgress, true);
+        const QScopedValueRollback showMess(Program().config.ShowMess, true);
+        BeginHistoryRecord(StartedFromEditor, document_.CurrentFile, Program().commandLineArgs);
         EndHistoryRecord(Execute(document_, std::string()));
     });
 }
@@ -51,7 +52,7 @@ void RunCommands::preview() {
     if (preview_ == nullptr) {
         preview_ = new TPreviewForm(&window_);
     }
-    preview_->showPreviews(PreviewBatch(document_.items(), CommandLineArgs));
+    preview_->showPreviews(PreviewBatch(document_.items(), Program().commandLineArgs));
     preview_->show();
     preview_->raise();
     preview_->activateWindow();

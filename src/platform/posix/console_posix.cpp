@@ -1,6 +1,7 @@
 #include "platform/console.h"
 
 #include "platform/posix/foldercopy_posix.h"
+#include "platform/posix/stopsignal_posix.h"
 
 #include <cerrno>
 #include <climits>
@@ -240,7 +241,7 @@ void keepRunningOnClosedOutput() {
     ::signal(SIGPIPE, SIG_IGN);
 }
 
-int stopSignalFd() {
+int detail::stopSignalFd() {
     return stopPipe[0];
 }
 

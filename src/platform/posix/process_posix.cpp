@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/environment.h"
+#include "platform/posix/unique_fd.h"
 
 #include <algorithm>
 #include <atomic>
@@ -334,64 +335,80 @@ std::string absolutePath(const std::string& path) {
     return joinPath(folder, path);
 }
 
-ChildProcess::~ChildProcess() {
-    release();
+// The child and its pidfd. A child dropped before it was reaped is reaped in the background.
+struct ChildProcess::State {
+    pid_t pid = -1;
+    UniqueFd endFd;
+    bool reaped = false;
+    std::optional<int> exitCode;
+    int endingSignal = 0;
+
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State() {
+        if (pid > 0 && !reaped) {
+            reapInBackground(pid);
+        }
+    }
+
+    void reapedWith(const siginfo_t& info) {
+        reaped = true;
+        exitCode = exitCodeOf(info);
+        endingSignal = endedBySignal(info) ? info.si_status : 0;
+    }
+};
+
+ChildProcess::ChildProcess() = default;
+ChildProcess::~ChildProcess() = default;
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept = default;
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept = default;
+
+bool ChildProcess::started() const {
+    return state_ != nullptr;
 }
 
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept {
-    *this = std::move(other);
+Waitable ChildProcess::endWaitable() const {
+    return state_ != nullptr && state_->endFd.valid()
+               ? Waitable::ofSystemObject(state_->endFd.get())
+               : Waitable();
 }
 
-ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
-    if (this != &other) {
-        release();
-        pid_ = std::exchange(other.pid_, -1);
-        endFd_ = std::exchange(other.endFd_, -1);
-        reaped_ = other.reaped_;
-        exitCode_ = other.exitCode_;
-        endingSignal_ = other.endingSignal_;
-    }
-    return *this;
-}
-
-void ChildProcess::release() {
-    if (pid_ > 0 && !reaped_) {
-        reapInBackground(pid_);
-    }
-    if (endFd_ >= 0) {
-        ::close(endFd_);
-    }
-    endFd_ = -1;
-    pid_ = -1;
+int ChildProcess::endingSignal() const {
+    return state_ != nullptr ? state_->endingSignal : 0;
 }
 
 std::optional<int> ChildProcess::exitCodeIfEnded() {
-    if (reaped_ || pid_ <= 0) {
-        return exitCode_;
+    if (state_ == nullptr || state_->reaped) {
+        return state_ != nullptr ? state_->exitCode : std::nullopt;
     }
     siginfo_t info{};
-    if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG) != 0 ||
+    if (::waitid(P_PID, static_cast<id_t>(state_->pid), &info, WEXITED | WNOHANG) != 0 ||
         info.si_pid == 0) {
         return std::nullopt;
     }
-    reaped_ = true;
-    exitCode_ = exitCodeOf(info);
-    endingSignal_ = endedBySignal(info) ? info.si_status : 0;
-    return exitCode_;
+    state_->reapedWith(info);
+    return state_->exitCode;
 }
 
 int ChildProcess::waitForExitCode() {
-    if (!reaped_ && pid_ > 0) {
+    if (state_ == nullptr) {
+        return -1;
+    }
+    if (!state_->reaped) {
         siginfo_t info{};
         int rc;
         do {
-            rc = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED);
+            rc = ::waitid(P_PID, static_cast<id_t>(state_->pid), &info, WEXITED);
         } while (rc != 0 && errno == EINTR);
-        reaped_ = true;
-        exitCode_ = rc == 0 ? exitCodeOf(info) : -1;
-        endingSignal_ = rc == 0 && endedBySignal(info) ? info.si_status : 0;
+        if (rc == 0) {
+            state_->reapedWith(info);
+        } else {
+            state_->reaped = true;
+            state_->exitCode = -1;
+        }
     }
-    return exitCode_.value_or(-1);
+    return state_->exitCode.value_or(-1);
 }
 
 ChildProcess startProcess(const ProcessStart& start) {
@@ -416,15 +433,17 @@ ChildProcess startProcess(const ProcessStart& start) {
         return {};
     }
     ChildProcess child;
-    child.pid_ = pid;
-    child.endFd_ = endFd >= 0 ? endFd : static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    child.state_ = std::make_unique<ChildProcess::State>();
+    child.state_->pid = pid;
+    child.state_->endFd.reset(endFd >= 0 ? endFd
+                                         : static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     if (setup.error != 0) {
         child.waitForExitCode(); // it has already given up; nothing may stay behind
-        child.release();
-        return child;
+        return {};
     }
     if (start.windowState != WindowState::Default) {
-        showFirstWindowAs(pid, start.windowState); // best effort: the program runs either way
+        // Best effort: the program runs either way.
+        showFirstWindowAs(static_cast<std::uint32_t>(pid), start.windowState);
     }
     return child;
 }

@@ -247,24 +247,40 @@ bool listProcessesNamed(const std::string& fileName, std::vector<ProcessEntry>& 
     return true;
 }
 
-ProcessRef::~ProcessRef() {
-    if (handle_ >= 0) {
-        ::close(handle_);
+struct ProcessRef::Handle {
+    UniqueFd pidfd;
+};
+
+namespace {
+
+ProcessRequest sendSignal(int pidfd, int number) {
+    if (::syscall(SYS_pidfd_send_signal, pidfd, number, nullptr, 0u) == 0) {
+        return ProcessRequest::Delivered;
     }
+    return errno == EPERM ? ProcessRequest::NotPermitted : ProcessRequest::Ended;
 }
 
-ProcessRef::ProcessRef(ProcessRef&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)), pid_(other.pid_) {}
+} // namespace
 
-ProcessRef& ProcessRef::operator=(ProcessRef&& other) noexcept {
-    if (this != &other) {
-        if (handle_ >= 0) {
-            ::close(handle_);
-        }
-        handle_ = std::exchange(other.handle_, -1);
-        pid_ = other.pid_;
+std::string processRequestMessage(ProcessRequest result) {
+    switch (result) {
+    case ProcessRequest::Delivered:
+        return {};
+    case ProcessRequest::NotPermitted:
+        return std::strerror(EPERM);
+    case ProcessRequest::Ended:
+        return std::strerror(ESRCH);
     }
-    return *this;
+    return {};
+}
+
+ProcessRef::ProcessRef() = default;
+ProcessRef::~ProcessRef() = default;
+ProcessRef::ProcessRef(ProcessRef&& other) noexcept = default;
+ProcessRef& ProcessRef::operator=(ProcessRef&& other) noexcept = default;
+
+bool ProcessRef::isOpen() const {
+    return handle_ != nullptr;
 }
 
 ProcessRef ProcessRef::open(std::uint32_t pid) {
@@ -275,8 +291,8 @@ ProcessRef ProcessRef::open(std::uint32_t pid) {
     }
     const long fd = ::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0u);
     if (fd >= 0) {
-        ref.handle_ = static_cast<int>(fd);
-        ::fcntl(ref.handle_, F_SETFD, FD_CLOEXEC);
+        ref.handle_ = std::make_unique<Handle>(Handle{UniqueFd(static_cast<int>(fd))});
+        ::fcntl(ref.handle_->pidfd.get(), F_SETFD, FD_CLOEXEC);
     }
     return ref;
 }
@@ -291,28 +307,18 @@ std::string ProcessRef::name() const {
     }
     std::string result = nameOf(dir.get());
     // The pid may have been reused between opening the folder and now; the descriptor tells.
-    if (signal(0) == ESRCH) {
+    if (sendSignal(handle_->pidfd.get(), 0) == ProcessRequest::Ended) {
         return {};
     }
     return result;
 }
 
-int ProcessRef::signal(int number) const {
-    if (!isOpen()) {
-        return ESRCH;
-    }
-    if (::syscall(SYS_pidfd_send_signal, handle_, number, nullptr, 0u) == 0) {
-        return 0;
-    }
-    return errno;
+ProcessRequest ProcessRef::kill() const {
+    return isOpen() ? sendSignal(handle_->pidfd.get(), SIGKILL) : ProcessRequest::Ended;
 }
 
-int ProcessRef::kill() const {
-    return signal(SIGKILL);
-}
-
-int ProcessRef::terminate() const {
-    return signal(SIGTERM);
+ProcessRequest ProcessRef::terminate() const {
+    return isOpen() ? sendSignal(handle_->pidfd.get(), SIGTERM) : ProcessRequest::Ended;
 }
 
 } // namespace platform

@@ -1,6 +1,6 @@
 #include "platform/wait.h"
 
-#include "platform/console.h"
+#include "platform/posix/stopsignal_posix.h"
 
 #include <cerrno>
 #include <poll.h>
@@ -14,9 +14,13 @@ static void drain(int fd) {
     }
 }
 
-bool waitReadableOrStop(int fd, const std::function<bool()>& stop) {
+bool waitSignalledOrStop(const Waitable& what, const std::function<bool()>& stop) {
+    if (!what.valid()) {
+        return false;
+    }
+    const int fd = static_cast<int>(what.systemObject());
     // A byte left from an earlier stop only costs one more turn of the loop.
-    const int stopFd = stopSignalFd();
+    const int stopFd = detail::stopSignalFd();
     for (;;) {
         if (stop()) {
             return false;

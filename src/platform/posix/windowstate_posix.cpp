@@ -29,8 +29,8 @@ const char* windowStateWatcherName() {
     return "tasklane-windowstate";
 }
 
-bool showFirstWindowAs(int pid, WindowState state) {
-    if (pid <= 0 || state == WindowState::Default) {
+bool showFirstWindowAs(std::uint32_t processId, WindowState state) {
+    if (processId == 0 || state == WindowState::Default) {
         return false;
     }
     // A Wayland compositor lets no program change another program's window: skipped there.
@@ -44,7 +44,7 @@ bool showFirstWindowAs(int pid, WindowState state) {
     std::string error;
     return startDetached(
         {watcher,
-         {watcher, std::to_string(pid), state == WindowState::Maximized ? "max" : "min",
+         {watcher, std::to_string(processId), state == WindowState::Maximized ? "max" : "min",
           std::to_string(firstWindowWaitMs())}},
         error);
 }

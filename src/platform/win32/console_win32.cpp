@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include "platform/win32/stopsignal_win32.h"
 #include "platform/win32/text_win32.h"
 
 #include <atomic>
@@ -16,6 +17,15 @@ std::atomic<bool> runUnderWay{false};
 std::atomic<bool> terminated{false};
 std::mutex writing;
 std::string stdoutError; // guarded by `writing`
+
+// Set with the stop flag, so a wait wakes at once (see detail::stopEvent).
+HANDLE stopSignalled = nullptr;
+
+// Sets the stop flag and wakes a wait for a started program.
+void requestStop() {
+    stopFlag->store(true);
+    ::SetEvent(stopSignalled);
+}
 
 bool isConsole(HANDLE handle) {
     DWORD mode = 0;
@@ -46,14 +56,14 @@ BOOL WINAPI onConsoleControl(DWORD event) {
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
         // A first Ctrl+C asks the run to stop; a second one ends the program as usual.
         if (stopCount.fetch_add(1) == 0 && stopFlag != nullptr) {
-            stopFlag->store(true);
+            requestStop();
             return TRUE;
         }
         return FALSE;
     }
     if (event == CTRL_CLOSE_EVENT && runUnderWay.load() && stopFlag != nullptr) {
         terminated.store(true);
-        stopFlag->store(true);
+        requestStop();
     }
     return FALSE;
 }
@@ -90,6 +100,10 @@ void writeStdoutLines(std::string_view lines) {
 void flushStdout() {}
 
 void installStopHandler(std::atomic<bool>* flag) {
+    if (stopSignalled == nullptr) {
+        // Auto-reset: each stop wakes one wait, which then sees the flag.
+        stopSignalled = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    }
     stopFlag = flag;
     ::SetConsoleCtrlHandler(onConsoleControl, TRUE);
 }
@@ -107,9 +121,8 @@ void endIfTerminated() {
 // Windows has no signal for a closed pipe: a failed write is only an error result.
 void keepRunningOnClosedOutput() {}
 
-// No descriptor wakes a wait on this system; waits for started programs come with them.
-int stopSignalFd() {
-    return -1;
+HANDLE detail::stopEvent() {
+    return stopSignalled;
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include "platform/files.h"
+#include "platform/win32/handle_win32.h"
 #include "platform/win32/text_win32.h"
 
 #include <windows.h>
@@ -65,25 +66,38 @@ std::string absolutePath(const std::string& path) {
     return full.empty() ? path : narrow(full);
 }
 
-// No child is ever started yet, so there is nothing to release or reap.
+// The child's process handle, which is signalled when it ends. No child is started yet on this
+// system (startProcess says so), so none is ever made.
+struct ChildProcess::State {
+    detail::UniqueHandle process;
+};
+
+ChildProcess::ChildProcess() = default;
 ChildProcess::~ChildProcess() = default;
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept {
-    *this = std::move(other);
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept = default;
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept = default;
+
+bool ChildProcess::started() const {
+    return state_ != nullptr;
 }
-ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
-    pid_ = other.pid_;
-    endFd_ = other.endFd_;
-    reaped_ = other.reaped_;
-    exitCode_ = other.exitCode_;
-    endingSignal_ = other.endingSignal_;
-    other.pid_ = -1;
-    other.endFd_ = -1;
-    return *this;
+
+Waitable ChildProcess::endWaitable() const {
+    return state_ != nullptr && state_->process.valid()
+               ? Waitable::ofSystemObject(reinterpret_cast<std::intptr_t>(state_->process.get()))
+               : Waitable();
 }
-void ChildProcess::release() {}
+
+int ChildProcess::endingSignal() const {
+    return 0;
+}
+
 std::optional<int> ChildProcess::exitCodeIfEnded() {
-    return exitCode_;
+    if (state_ == nullptr) {
+        return std::nullopt;
+    }
+    detail::notAvailableYet(StartingPrograms);
 }
+
 int ChildProcess::waitForExitCode() {
     detail::notAvailableYet(StartingPrograms);
 }

@@ -1,5 +1,6 @@
 #include "platform/processes.h"
 
+#include "platform/win32/handle_win32.h"
 #include "platform/win32/text_win32.h"
 
 #include <windows.h>
@@ -22,16 +23,30 @@ std::uint32_t currentProcessId() {
     return ::GetCurrentProcessId();
 }
 
-// Never open yet, so there is nothing to close.
-ProcessRef::~ProcessRef() = default;
-ProcessRef::ProcessRef(ProcessRef&& other) noexcept : handle_(other.handle_), pid_(other.pid_) {
-    other.handle_ = -1;
+std::string processRequestMessage(ProcessRequest result) {
+    switch (result) {
+    case ProcessRequest::Delivered:
+        return {};
+    case ProcessRequest::NotPermitted:
+        return "Access is denied.";
+    case ProcessRequest::Ended:
+        return "The process has ended.";
+    }
+    return {};
 }
-ProcessRef& ProcessRef::operator=(ProcessRef&& other) noexcept {
-    handle_ = other.handle_;
-    pid_ = other.pid_;
-    other.handle_ = -1;
-    return *this;
+
+// The process's handle. Never opened yet (open says so), so none is ever made.
+struct ProcessRef::Handle {
+    detail::UniqueHandle process;
+};
+
+ProcessRef::ProcessRef() = default;
+ProcessRef::~ProcessRef() = default;
+ProcessRef::ProcessRef(ProcessRef&& other) noexcept = default;
+ProcessRef& ProcessRef::operator=(ProcessRef&& other) noexcept = default;
+
+bool ProcessRef::isOpen() const {
+    return handle_ != nullptr;
 }
 ProcessRef ProcessRef::open(std::uint32_t) {
     detail::notAvailableYet(ProcessRequests);
@@ -39,13 +54,10 @@ ProcessRef ProcessRef::open(std::uint32_t) {
 std::string ProcessRef::name() const {
     detail::notAvailableYet(ProcessRequests);
 }
-int ProcessRef::signal(int) const {
+ProcessRequest ProcessRef::kill() const {
     detail::notAvailableYet(ProcessRequests);
 }
-int ProcessRef::kill() const {
-    detail::notAvailableYet(ProcessRequests);
-}
-int ProcessRef::terminate() const {
+ProcessRequest ProcessRef::terminate() const {
     detail::notAvailableYet(ProcessRequests);
 }
 

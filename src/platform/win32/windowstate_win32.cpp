@@ -9,7 +9,7 @@ const char* windowStateWatcherName() {
 }
 
 // Programs are not started on this system yet (startProcess says so), so no window is watched.
-bool showFirstWindowAs(int, WindowState) {
+bool showFirstWindowAs(std::uint32_t, WindowState) {
     detail::notAvailableYet("Showing a started program maximised or minimised");
 }
 
