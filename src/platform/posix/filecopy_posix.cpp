@@ -539,12 +539,14 @@ FileCopyResult fillNewTarget(int in, const struct stat& source, UniqueFd out, in
     return result;
 }
 
-UnnamedCopy copyToUnnamed(int in, const struct stat& source, int folderFd) {
+UnnamedCopy copyToUnnamed(int in, const struct stat& source, int folderFd, const char* name,
+                          const struct stat& old) {
     UnnamedCopy copy;
     if (!fastPathsAllowed) {
         return copy;
     }
-    copy.file.reset(::openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    copy.replaced.reset(::openat(folderFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    copy.file.reset(::openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, old.st_mode & 0777));
     if (!copy.file.valid() || ::fstat(copy.file.get(), &copy.created) != 0) {
         copy.file.reset();
         return copy;
@@ -559,7 +561,7 @@ UnnamedCopy copyToUnnamed(int in, const struct stat& source, int folderFd) {
     return copy;
 }
 
-bool replaceWithUnnamed(UnnamedCopy copy, int folderFd, const std::string& name,
+bool replaceWithUnnamed(UnnamedCopy& copy, int folderFd, const std::string& name,
                         FileCopyResult& result) {
     bool exists = false, isLink = false;
     struct stat old {};
@@ -568,6 +570,7 @@ bool replaceWithUnnamed(UnnamedCopy copy, int folderFd, const std::string& name,
         return true; // the same answer a copy in order gives before it writes anything
     }
     if (!exists || isLink) {
+        copy.file.reset();
         return false; // a new name gets the source's mode, a link is written through: in order
     }
     result = nameTarget(std::move(copy.file), copy.created, copy.result, folderFd, name, &old, {});

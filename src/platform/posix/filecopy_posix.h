@@ -30,13 +30,19 @@ struct UnnamedCopy {
     struct stat source {};
     struct stat created {};
     FileCopyResult result = FileCopyResult::Copied;
+    // The target as it was found, held open so that the file it replaces is freed when this
+    // closes rather than in the rename: the thread that closes it does that work.
+    UniqueFd replaced;
 };
-// Copies the open source into a new unnamed file of the folder; private until it replaces.
-UnnamedCopy copyToUnnamed(int in, const struct stat& source, int folderFd);
+// Copies the open source into a new unnamed file of the folder, with the permission bits of the
+// target `old` found there (less the umask); no name reaches it until it replaces the target.
+UnnamedCopy copyToUnnamed(int in, const struct stat& source, int folderFd, const char* name,
+                          const struct stat& old);
 // Replaces the target `name` with the unnamed copy after the checks a copy in order makes (same
-// file, read-only, a folder), giving it the old file's owner and bits. False, with the copy
-// dropped, when the target is gone or is a link: the caller then copies in order.
-bool replaceWithUnnamed(UnnamedCopy copy, int folderFd, const std::string& name,
+// file, read-only, a folder), giving it the old file's owner and bits; the copy's file is used
+// up, `replaced` stays. False, with the file dropped, when the target is gone or is a link: the
+// caller then copies in order.
+bool replaceWithUnnamed(UnnamedCopy& copy, int folderFd, const std::string& name,
                         FileCopyResult& result);
 
 } // namespace platform::detail

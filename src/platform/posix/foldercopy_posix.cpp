@@ -82,9 +82,9 @@ void finish(Slot& slot, int from, int to) {
 // The target exists: the data go to an unnamed file, which the caller puts in the target's place
 // in order, after the checks a copy in order makes. Until then nothing can be seen, and nothing
 // is left when the program ends.
-void copyOverExisting(Slot& slot, int in, const struct stat& status) {
+void copyOverExisting(Slot& slot, int in, const struct stat& status, const struct stat& old) {
     slot.state.store(Unnamed);
-    slot.unnamed = detail::copyToUnnamed(in, status, slot.targetFd);
+    slot.unnamed = detail::copyToUnnamed(in, status, slot.targetFd, slot.name, old);
     finish(slot, Unnamed, slot.unnamed.file.valid() ? DoneUnnamed : Declined);
 }
 
@@ -105,10 +105,23 @@ void copyAhead(Slot& slot, bool byCaller) {
         finish(slot, Creating, Declined);
         return;
     }
+    // An existing target is found without O_CREAT, which would hold the folder's lock against
+    // the caller's renames in it.
+    struct stat old {};
+    if (::fstatat(slot.targetFd, slot.name, &old, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISREG(old.st_mode) && (old.st_mode & S_IWUSR) != 0) {
+            copyOverExisting(slot, in.get(), status, old);
+        } else {
+            finish(slot, Creating, Declined); // a link, a folder, read-only: decided in order
+        }
+        return;
+    }
     UniqueFd out = detail::createNewTarget(slot.targetFd, slot.name, status);
     if (!out.valid()) {
-        if (errno == EEXIST) {
-            copyOverExisting(slot, in.get(), status);
+        if (errno == EEXIST &&
+            ::fstatat(slot.targetFd, slot.name, &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(old.st_mode)) {
+            copyOverExisting(slot, in.get(), status, old);
         } else {
             finish(slot, Creating, Declined); // the caller's copy gives the error
         }
@@ -127,6 +140,7 @@ bool copyOneAhead(bool byCaller) {
     }
     int expected = Queued;
     if (slot->state.compare_exchange_strong(expected, Claimed, std::memory_order_acquire)) {
+        slot->unnamed.replaced.reset(); // frees the file the slot's last copy replaced, here
         copyAhead(*slot, byCaller);
     }
     return true;
@@ -237,7 +251,7 @@ void settleAbandoned(Slot& slot) {
             continue;
         case DoneUnnamed:
             if (slot.state.compare_exchange_strong(state, Free)) {
-                slot.unnamed.file.reset(); // never named: the file goes with its descriptor
+                slot.unnamed = {}; // never named: the file goes with its descriptor
                 return;
             }
             continue;
@@ -249,6 +263,7 @@ void settleAbandoned(Slot& slot) {
             return;
         default:
             if (slot.state.compare_exchange_strong(state, Free)) {
+                slot.unnamed = {};
                 return;
             }
         }
@@ -363,8 +378,9 @@ FileCopyResult FolderCopy::take(std::size_t index) {
             break;
         case DoneUnnamed:
             if (slot.state.compare_exchange_strong(state, Taken, std::memory_order_acquire)) {
-                if (!detail::replaceWithUnnamed(std::move(slot.unnamed), slot.targetFd,
-                                                *names_[index], result)) {
+                // What the copy replaces stays open in the slot, for the helper to free.
+                if (!detail::replaceWithUnnamed(slot.unnamed, slot.targetFd, *names_[index],
+                                                result)) {
                     result = copyInOrder(index);
                 }
                 settled = true;
