@@ -41,13 +41,28 @@ median_seconds() { hyperfine_median 0 "$@"; }
 # median_direct <command...>: the same after two warm-up runs.
 median_direct() { hyperfine_median 2 "$@"; }
 
-# row <label> <tasklane seconds> <other seconds>: one line of the result table.
+# row <label> <tasklane seconds> <other seconds>: one line of the result table. When BENCH_TABLE
+# names a file (bench/all.sh), the line is also added there with its reference and the load.
 row() {
+  extra_row "$@"
+  if [[ -n ${BENCH_TABLE:-} ]]; then
+    printf '%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$reference" \
+      "$(cut -d' ' -f1 /proc/loadavg)" >>"$BENCH_TABLE"
+  fi
+}
+
+# extra_row <label> <tasklane seconds> <other seconds>: a line of this script's table only (a
+# detail of a row, such as a figure net of the start-up).
+extra_row() {
   awk -v l="$1" -v a="$2" -v b="$3" 'BEGIN { printf "%-44s %10.4f s %10.4f s %8.2f\n", l, a, b, a / b }'
 }
 
+# header <reference>: the head of the table; the reference is what the other column ran.
+reference=
 header() {
-  printf '%-44s %12s %12s %8s\n' "benchmark (median of $runs)" "tasklane" "$1" "ratio"
+  reference=$1
+  printf '%-44s %12s %12s %8s   (%s)\n' "benchmark (median of $runs)" "tasklane" "$1" "ratio" \
+    "load $(cut -d' ' -f1-3 /proc/loadavg)"
 }
 
 # copy_items_script <count> <file>: a script of <count> "Copy" items, the large batch that the
