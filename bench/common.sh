@@ -92,16 +92,19 @@ item_script() {
   printf 'Tasklane 3.0\r\n%s %s\r\n\r\n%s\r\n0\r\n\r\n\r\n\r\nNormal\r\n' "$1" "$2" "${3:-}"
 }
 
-# make_tree <folder>: 10,000 files of 4 KiB of random bytes in 100 subfolders.
+# make_tree <folder>: 10,000 files of 4 KiB of random bytes in 100 subfolders, made by one
+# process (10,000 processes take minutes on a busy machine).
 make_tree() {
-  local d f
-  mkdir "$1"
-  for ((d = 0; d < 100; d++)); do
-    mkdir "$1/d$d"
-    for ((f = 0; f < 100; f++)); do
-      head -c 4096 /dev/urandom >"$1/d$d/f$f"
-    done
-  done
+  python3 - "$1" <<'PY'
+import os, sys
+root = sys.argv[1]
+os.mkdir(root)
+for d in range(100):
+    os.mkdir(f"{root}/d{d}")
+    for f in range(100):
+        with open(f"{root}/d{d}/f{f}", "wb") as out:
+            out.write(os.urandom(4096))
+PY
 }
 
 # run_tasklane <script>: execute mode, headless, with $work as its home.
