@@ -41,13 +41,28 @@ median_seconds() { hyperfine_median 0 "$@"; }
 # median_direct <command...>: the same after two warm-up runs.
 median_direct() { hyperfine_median 2 "$@"; }
 
-# row <label> <tasklane seconds> <other seconds>: one line of the result table.
+# row <label> <tasklane seconds> <other seconds>: one line of the result table. When BENCH_TABLE
+# names a file (bench/all.sh), the line is also added there with its reference and the load.
 row() {
+  extra_row "$@"
+  if [[ -n ${BENCH_TABLE:-} ]]; then
+    printf '%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$reference" \
+      "$(cut -d' ' -f1 /proc/loadavg)" >>"$BENCH_TABLE"
+  fi
+}
+
+# extra_row <label> <tasklane seconds> <other seconds>: a line of this script's table only (a
+# detail of a row, such as a figure net of the start-up).
+extra_row() {
   awk -v l="$1" -v a="$2" -v b="$3" 'BEGIN { printf "%-44s %10.4f s %10.4f s %8.2f\n", l, a, b, a / b }'
 }
 
+# header <reference>: the head of the table; the reference is what the other column ran.
+reference=
 header() {
-  printf '%-44s %12s %12s %8s\n' "benchmark (median of $runs)" "tasklane" "$1" "ratio"
+  reference=$1
+  printf '%-44s %12s %12s %8s   (%s)\n' "benchmark (median of $runs)" "tasklane" "$1" "ratio" \
+    "load $(cut -d' ' -f1-3 /proc/loadavg)"
 }
 
 # copy_items_script <count> <file>: a script of <count> "Copy" items, the large batch that the
@@ -77,16 +92,19 @@ item_script() {
   printf 'Tasklane 3.0\r\n%s %s\r\n\r\n%s\r\n0\r\n\r\n\r\n\r\nNormal\r\n' "$1" "$2" "${3:-}"
 }
 
-# make_tree <folder>: 10,000 files of 4 KiB of random bytes in 100 subfolders.
+# make_tree <folder>: 10,000 files of 4 KiB of random bytes in 100 subfolders, made by one
+# process (10,000 processes take minutes on a busy machine).
 make_tree() {
-  local d f
-  mkdir "$1"
-  for ((d = 0; d < 100; d++)); do
-    mkdir "$1/d$d"
-    for ((f = 0; f < 100; f++)); do
-      head -c 4096 /dev/urandom >"$1/d$d/f$f"
-    done
-  done
+  python3 - "$1" <<'PY'
+import os, sys
+root = sys.argv[1]
+os.mkdir(root)
+for d in range(100):
+    os.mkdir(f"{root}/d{d}")
+    for f in range(100):
+        with open(f"{root}/d{d}/f{f}", "wb") as out:
+            out.write(os.urandom(4096))
+PY
 }
 
 # run_tasklane <script>: execute mode, headless, with $work as its home.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Loading and saving a script of 100,000 items, against cat copying the same file. Medians of
-# RUNS runs (default 11).
+# RUNS runs (default 11). The run of a script of switched-off items is bench/switched_off.sh.
 source "$(dirname "$0")/common.sh"
 runs=${RUNS:-11}
 work=$(mktemp -d)
@@ -17,9 +17,3 @@ row "load + save $items items (vs cat > file)" \
   "$(median_seconds sh -c "cat '$work/big.tln' >'$work/cat.tln'")"
 cmp -s "$work/big.tln" "$work/saved.tln" && echo "saved script is byte-identical to the original"
 
-# The same items, every one switched off: what -execute pays to load a script before its run.
-sed 's/^Copy /;Copy /' "$work/big.tln" >"$work/off.tln"
-row "-execute, $items items switched off (vs cat)" \
-  "$(median_direct "${headless[@]}" "$tasklane" -execute "$work/off.tln")" \
-  "$(median_direct cat "$work/off.tln")"
-echo "peak memory of that run: $(peak_kilobytes "${headless[@]}" "$tasklane" -execute "$work/off.tln") KB"

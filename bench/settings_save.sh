@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# A full settings save (every key, nine recent files, nine column widths), as the editor makes
-# at every close: the median of 51 saves, against copying the same file with cp.
+# A full settings save (every key, nine recent files, nine column widths), as the editor makes at
+# every close, against the bare work of any safe save of the same bytes: a temporary file made,
+# written, flushed to the disk and renamed over the old one. No tool a user runs saves settings,
+# so the reference is that floor, timed in the same process the same way, each save followed by
+# one bare save so that both meet the same load. Medians of 51 saves each.
+# Usage: bench/settings_save.sh   (BUILD_DIR=build)
 source "$(dirname "$0")/common.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-printf '[Information]\r\n' >"$work/Tasklane.ini"
-for i in $(seq 1 40); do printf 'Key%d=value %d\r\n' "$i" "$i" >>"$work/Tasklane.ini"; done
-header "cp"
-row "settings save, one file replacement (vs cp)" \
-  "$("$build_dir/bin/tasklane_settingsbench" 51)" \
-  "$(median_seconds cp "$work/Tasklane.ini" "$work/copy.ini")"
+runs=51
+read -r save bare < <("$build_dir/bin/tasklane_settingsbench" "$runs")
+header "bare save"
+row "full settings save" "$save" "$bare"

@@ -14,8 +14,10 @@ namespace platform {
 // earlier ones.
 //
 // What the caller sees stays that of copying one file after another:
-// - Only a target that does not exist yet is copied ahead, made under its name with O_EXCL, so an
-//   existing file is replaced only in order, by the caller's own thread.
+// - A target that does not exist yet is copied ahead under its name, made with O_EXCL. For an
+//   existing target the data are copied ahead into a file no name points at; the caller's own
+//   thread checks the target, gives the copy the old file's owner and bits and renames it over
+//   the target, in order, so a replaced file is always the old one or the new one.
 // - A file copied ahead is removed again when it is never taken: by the destructor, when the
 //   caller stops at a failed file, and before the program ends by SIGTERM, SIGHUP, SIGQUIT or
 //   Ctrl+C. What stays is what was taken, plus at most the one file being copied in order.

@@ -167,10 +167,12 @@ std::string RenameRefusal(const std::string& oldName, const std::string& newName
     return IsEmptyTarget(newName) ? "Refused - no new name given, nothing renamed!" : std::string();
 }
 
-std::vector<platform::DirEntry> EntriesMatching(const std::string& Path) {
-    const std::string masks = platform::filePart(Path);
+namespace {
+
+// The entries of `folder` that match the masks, in the order the system lists them.
+std::vector<platform::DirEntry> EntriesMatchingIn(const platform::Directory& folder,
+                                                  const std::string& masks) {
     std::vector<platform::DirEntry> entries;
-    const auto folder = platform::Directory::open(platform::folderPart(Path));
     if (!folder.isOpen() || !folder.entries(entries)) {
         return {};
     }
@@ -180,12 +182,32 @@ std::vector<platform::DirEntry> EntriesMatching(const std::string& Path) {
     return entries;
 }
 
+// Deletes one entry of the open folder as "Delete" does (a read-only file fails), by its name in
+// the folder rather than by its path, so the system looks up one name and not the whole path.
+bool logDeletionIn(const platform::Directory& folder, const std::string& dir,
+                   const std::string& name) {
+    if (!folder.entryIsReadOnly(name) && folder.removeEntry(name)) {
+        logLine(dir + name + " deleted.");
+        return true;
+    }
+    logLine("Failed to delete " + dir + name + " - file probably in use!");
+    return false;
+}
+
+} // namespace
+
+std::vector<platform::DirEntry> EntriesMatching(const std::string& Path) {
+    return EntriesMatchingIn(platform::Directory::open(platform::folderPart(Path)),
+                             platform::filePart(Path));
+}
+
 bool DeleteFiles(const std::string& Path) {
     if (WorkList != nullptr) {
         WorkList->clear();
     }
     const std::string dir = platform::folderPart(Path);
-    const auto matching = EntriesMatching(Path);
+    const auto folder = platform::Directory::open(dir);
+    const auto matching = EntriesMatchingIn(folder, platform::filePart(Path));
 
     if (matching.empty()) {
         if (platform::isExistingFile(Path)) {
@@ -199,7 +221,7 @@ bool DeleteFiles(const std::string& Path) {
         if (StopCheck()) {
             return false; // the files not reached yet stay
         }
-        if (!logDeletion(dir + entry.name)) {
+        if (!logDeletionIn(folder, dir, entry.name)) {
             ++failures;
         }
     }

@@ -540,6 +540,35 @@ TEST_F(MaskCopyEdges, TargetWithoutFolder) {
     EXPECT_FALSE(platform::pathExists("a"));
 }
 
+// Copying again onto an earlier copy: one line per file in the order the folder lists them, as
+// in a first copy, every file new and with the mode its old copy had.
+TEST_F(MaskCopyEdges, RefreshesAnEarlierCopy) {
+    makeFolder(dir / "src");
+    makeFolder(dir / "dst");
+    for (int i = 0; i < 150; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        writeFile(dir / "src/" + name, "new " + name);
+        writeFile(dir / "dst/" + name, "old");
+        ::chmod((dir / "dst/" + name).c_str(), i % 3 == 0 ? 0600 : 0644);
+    }
+    std::vector<std::string> expectedLines;
+    for (const auto& name : listFolder(dir / "src")) {
+        expectedLines.push_back(dir / "src/" + name + " ... copied.");
+    }
+
+    EXPECT_TRUE(run(dir / "src/*", dir / "dst/"));
+
+    EXPECT_THAT(workList(), ElementsAreArray(expectedLines));
+    const std::vector<std::string> memo(progress.lines.begin() + 1, progress.lines.end());
+    EXPECT_THAT(memo, ElementsAreArray(expectedLines));
+    for (int i = 0; i < 150; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        EXPECT_EQ(readFile(dir / "dst/" + name), "new " + name);
+        EXPECT_EQ(modeOf(dir / "dst/" + name), i % 3 == 0 ? 0600u : 0644u) << name;
+    }
+    EXPECT_TRUE(leftovers(dir / "dst").empty());
+}
+
 // The same walk with the kernel's copy paths switched off.
 TEST_F(MaskCopyEdges, BufferOnlyWalk) {
     sourceTree(dir.path());

@@ -75,6 +75,32 @@ class StopHeadless : public testing::Test {
     Environment env;
 };
 
+// The names of the files a stopped copy reported as copied, from its whole output, after checking
+// that output: the copy's first line, then one line per file, then the stop line.
+std::set<std::string> reportedFiles(const std::vector<std::string>& lines, const TempDir& work) {
+    std::set<std::string> reported;
+    EXPECT_GE(lines.size(), 2u);
+    if (lines.size() < 2) {
+        return reported;
+    }
+    EXPECT_EQ(lines.front(), "Copying " + (work / "src/*") + " to " + (work / "dst/") + "...");
+    EXPECT_EQ(lines.back(), "Stopped by the user");
+    const std::string prefix = work / "src/";
+    const std::string suffix = " ... copied.";
+    // Every line between the first and the stop line names a copied file; a run that ignored the
+    // stop ends on one, which counts too.
+    const std::size_t end = lines.back() == "Stopped by the user" ? lines.size() - 1 : lines.size();
+    for (std::size_t i = 1; i < end; ++i) {
+        const std::string& line = lines[i];
+        EXPECT_TRUE(line.starts_with(prefix) && line.ends_with(suffix)) << line;
+        if (line.starts_with(prefix) && line.ends_with(suffix)) {
+            reported.insert(
+                line.substr(prefix.size(), line.size() - prefix.size() - suffix.size()));
+        }
+    }
+    return reported;
+}
+
 struct StopSignal {
     const char* name;
     int number;
@@ -102,21 +128,7 @@ TEST_P(StopBySignal, StopsInsideTheCopyAndRunsNothingAfter) {
     EXPECT_EQ(exitCode, GetParam().exitCode);
     EXPECT_FALSE(fs::exists(work / "next")) << "the item after the stopped one ran";
 
-    const auto lines = linesOf(*rest);
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines.front(), "Copying " + (work / "src/*") + " to " + (work / "dst/") + "...");
-    EXPECT_EQ(lines.back(), "Stopped by the user");
-    std::set<std::string> reported;
-    const std::string prefix = work / "src/";
-    const std::string suffix = " ... copied.";
-    // Every line between the first and the stop line names a copied file; a run that ignored the
-    // stop ends on one, which counts too.
-    const std::size_t end = lines.back() == "Stopped by the user" ? lines.size() - 1 : lines.size();
-    for (std::size_t i = 1; i < end; ++i) {
-        const std::string& line = lines[i];
-        ASSERT_TRUE(line.starts_with(prefix) && line.ends_with(suffix)) << line;
-        reported.insert(line.substr(prefix.size(), line.size() - prefix.size() - suffix.size()));
-    }
+    const std::set<std::string> reported = reportedFiles(linesOf(*rest), work);
     EXPECT_LT(reported.size(), static_cast<std::size_t>(files)) << "the copy ran to its end";
     // Reported files are whole; of the rest at most the one in progress is there, and whole.
     std::size_t unreported = 0;
@@ -130,6 +142,54 @@ TEST_P(StopBySignal, StopsInsideTheCopyAndRunsNothingAfter) {
         EXPECT_TRUE(fs::exists(work / ("dst/" + name))) << name;
     }
     EXPECT_LE(unreported, 1u);
+}
+
+// The same stop in a copy onto an earlier copy: every target is whole, the old file or the new
+// one; the reported ones are new, of the others at most the one in progress, and no temporary
+// file stays behind.
+TEST_P(StopBySignal, StopsARefreshLeavingEachTargetOldOrNew) {
+    constexpr int files = 3000;
+    makeSources(files);
+    for (int i = 0; i < files; ++i) {
+        writeFile(work / ("dst/f" + std::to_string(i)), "old " + std::to_string(i));
+    }
+    const std::string path =
+        writeScript({{.command = "Copy", .filename = work / "src/*", .parameter = work / "dst/"},
+                     {.command = "MakeDir", .filename = work / "next"}});
+    ChildProcess run(TASKLANE_BINARY, {"--exit-status", "-execute", path}, {.env = env});
+    std::vector<std::string> lines;
+    for (int i = 0; i < 21; ++i) { // the copy's first line and 20 files
+        const auto line = run.readLine(10s);
+        ASSERT_TRUE(line.has_value()) << "the copy reported too little";
+        lines.push_back(*line);
+    }
+    run.signal(GetParam().number);
+    const auto rest = run.readAll(30s);
+    const auto status = run.waitExit(10s);
+    ASSERT_TRUE(rest.has_value() && status.has_value());
+    const int exitCode = WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status);
+    EXPECT_EQ(exitCode, GetParam().exitCode);
+    EXPECT_FALSE(fs::exists(work / "next")) << "the item after the stopped one ran";
+    for (auto& line : linesOf(*rest)) {
+        lines.push_back(std::move(line));
+    }
+
+    const std::set<std::string> reported = reportedFiles(lines, work);
+    EXPECT_LT(reported.size(), static_cast<std::size_t>(files)) << "the copy ran to its end";
+    std::size_t newUnreported = 0;
+    for (int i = 0; i < files; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        const std::string now = readFile(work / ("dst/" + name));
+        const bool isNew = now == readFile(work / ("src/" + name));
+        EXPECT_TRUE(isNew || now == "old " + std::to_string(i)) << name << " is neither";
+        if (reported.count(name) != 0) {
+            EXPECT_TRUE(isNew) << name << " was reported but is old";
+        } else {
+            newUnreported += isNew ? 1 : 0;
+        }
+    }
+    EXPECT_LE(newUnreported, 1u);
+    EXPECT_EQ(filesIn(work / "dst"), static_cast<std::size_t>(files)) << "a temporary file stayed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopBySignal,

@@ -398,23 +398,14 @@ void discard(UniqueFd out, int folderFd, const std::string& name) {
     detail::closeInBackground(std::move(out));
 }
 
-// Writes the open source into a temporary file of the target folder, which then takes the
-// target's name: a new name is linked, an existing target (`old`, else null) is replaced by a
-// rename. A new file gets the source's permission bits less the umask; a replacement is
-// private while it is written and takes over the old file's owner and bits when complete.
-FileCopyResult writeTarget(int in, const struct stat& source, int folderFd, const std::string& name,
-                           const struct stat* old) {
+// Gives the finished copy `out` (whose status at creation is `created`) the target's name: a new
+// name is linked, an existing target (`old`, else null) is replaced by a rename, after the copy
+// took over its owner and bits. `temporary` names the copy where the file system could not make
+// it unnamed. Whatever does not end as the target is removed.
+FileCopyResult nameTarget(UniqueFd out, const struct stat& created, FileCopyResult result,
+                          int folderFd, const std::string& name, const struct stat* old,
+                          std::string temporary) {
     const bool targetExists = old != nullptr;
-    std::string temporary;
-    UniqueFd out = createTemporary(folderFd, temporary,
-                                   targetExists ? S_IRUSR | S_IWUSR : source.st_mode & 0777);
-    if (!out.valid()) {
-        return FileCopyResult::TargetNotCreated;
-    }
-    struct stat created {};
-    FileCopyResult result = ::fstat(out.get(), &created) == 0
-                                ? copyData(in, source, out.get(), created.st_dev)
-                                : FileCopyResult::WriteFailed;
     if (result == FileCopyResult::Copied && targetExists) {
         detail::takeOverOwnerAndMode(out.get(), created, *old);
     }
@@ -444,6 +435,26 @@ FileCopyResult writeTarget(int in, const struct stat& source, int folderFd, cons
         ::unlinkat(folderFd, temporary.c_str(), 0);
     }
     return result;
+}
+
+// Writes the open source into a temporary file of the target folder, which then takes the
+// target's name: a new name is linked, an existing target (`old`, else null) is replaced by a
+// rename. A new file gets the source's permission bits less the umask; a replacement is
+// private while it is written and takes over the old file's owner and bits when complete.
+FileCopyResult writeTarget(int in, const struct stat& source, int folderFd, const std::string& name,
+                           const struct stat* old) {
+    const bool targetExists = old != nullptr;
+    std::string temporary;
+    UniqueFd out = createTemporary(folderFd, temporary,
+                                   targetExists ? S_IRUSR | S_IWUSR : source.st_mode & 0777);
+    if (!out.valid()) {
+        return FileCopyResult::TargetNotCreated;
+    }
+    struct stat created {};
+    const FileCopyResult result = ::fstat(out.get(), &created) == 0
+                                      ? copyData(in, source, out.get(), created.st_dev)
+                                      : FileCopyResult::WriteFailed;
+    return nameTarget(std::move(out), created, result, folderFd, name, old, std::move(temporary));
 }
 
 // Copies into a target that does not exist yet, made under its own name with O_EXCL; a failed
@@ -542,6 +553,44 @@ FileCopyResult fillNewTarget(int in, const struct stat& source, UniqueFd out, in
         return FileCopyResult::WriteFailed;
     }
     return result;
+}
+
+UnnamedCopy copyToUnnamed(int in, const struct stat& source, int folderFd, const char* name,
+                          const struct stat& old) {
+    UnnamedCopy copy;
+    if (!fastPathsAllowed) {
+        return copy;
+    }
+    copy.replaced.reset(::openat(folderFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    copy.file.reset(::openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, old.st_mode & 0777));
+    if (!copy.file.valid() || ::fstat(copy.file.get(), &copy.created) != 0) {
+        copy.file.reset();
+        return copy;
+    }
+    copy.source = source;
+    copy.result = copyData(in, source, copy.file.get(), copy.created.st_dev);
+    if (copy.result == FileCopyResult::Copied) {
+        // Replacing a file makes some file systems (ext4) write the new one's data at once; begun
+        // here, that work is done off the thread that replaces the targets in order.
+        ::sync_file_range(copy.file.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+    return copy;
+}
+
+bool replaceWithUnnamed(UnnamedCopy& copy, int folderFd, const std::string& name,
+                        FileCopyResult& result) {
+    bool exists = false, isLink = false;
+    struct stat old {};
+    result = checkTarget(folderFd, name, copy.source, exists, isLink, old);
+    if (result != FileCopyResult::Copied) {
+        return true; // the same answer a copy in order gives before it writes anything
+    }
+    if (!exists || isLink) {
+        copy.file.reset();
+        return false; // a new name gets the source's mode, a link is written through: in order
+    }
+    result = nameTarget(std::move(copy.file), copy.created, copy.result, folderFd, name, &old, {});
+    return true;
 }
 
 } // namespace detail

@@ -2,6 +2,7 @@
 #include "platform/filecopy.h"
 #include "platform/posix/unique_fd.h"
 
+#include <string>
 #include <sys/stat.h>
 
 // The steps of copying one file into a new name, shared by the copy of one file and the helper
@@ -21,5 +22,27 @@ UniqueFd createNewTarget(int folderFd, const char* name, const struct stat& sour
 // failed copy removes the name again, as nothing was there before.
 FileCopyResult fillNewTarget(int in, const struct stat& source, UniqueFd out, int folderFd,
                              const char* name);
+
+// A copy made ahead for a target that exists already: the data in a file of the target's folder
+// that no name points at, so it vanishes with the descriptor when it is never used.
+struct UnnamedCopy {
+    UniqueFd file; // invalid when the file system makes no unnamed files (or fast paths are off)
+    struct stat source {};
+    struct stat created {};
+    FileCopyResult result = FileCopyResult::Copied;
+    // The target as it was found, held open so that the file it replaces is freed when this
+    // closes rather than in the rename: the thread that closes it does that work.
+    UniqueFd replaced;
+};
+// Copies the open source into a new unnamed file of the folder, with the permission bits of the
+// target `old` found there (less the umask); no name reaches it until it replaces the target.
+UnnamedCopy copyToUnnamed(int in, const struct stat& source, int folderFd, const char* name,
+                          const struct stat& old);
+// Replaces the target `name` with the unnamed copy after the checks a copy in order makes (same
+// file, read-only, a folder), giving it the old file's owner and bits; the copy's file is used
+// up, `replaced` stays. False, with the file dropped, when the target is gone or is a link: the
+// caller then copies in order.
+bool replaceWithUnnamed(UnnamedCopy& copy, int folderFd, const std::string& name,
+                        FileCopyResult& result);
 
 } // namespace platform::detail

@@ -4,6 +4,7 @@
 #include "platform/posix/foldercopy_posix.h"
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstring>
@@ -22,16 +23,18 @@ namespace {
 constexpr std::size_t Window = 64;
 
 enum SlotState : int {
-    Free,       // not in use
-    Queued,     // a name is waiting; either thread may take it
-    Claimed,    // the helper is opening the source
-    Creating,   // the helper is making the target
-    Made,       // the helper made the target and is copying into it
-    DoneCopied, // copied ahead, not taken yet
-    DoneFailed, // failed ahead; the helper removed what it had made
-    Declined,   // the helper made nothing: the caller copies this one in order
-    Taken,      // the caller has it
-    Swept,      // an ending signal removed the file copied ahead
+    Free,        // not in use
+    Queued,      // a name is waiting; either thread may take it
+    Claimed,     // the helper is opening the source
+    Creating,    // the helper is making the target
+    Made,        // the helper made the target and is copying into it
+    DoneCopied,  // copied ahead, not taken yet
+    DoneFailed,  // failed ahead; the helper removed what it had made
+    Unnamed,     // the target exists: the helper is copying into an unnamed file (nothing to sweep)
+    DoneUnnamed, // copied ahead into an unnamed file that replaces the target when taken
+    Declined,    // the helper made nothing: the caller copies this one in order
+    Taken,       // the caller has it
+    Swept,       // an ending signal removed the file copied ahead
 };
 
 struct Slot {
@@ -41,6 +44,7 @@ struct Slot {
     int sourceFd = -1;
     int targetFd = -1;
     FileCopyResult result = FileCopyResult::Copied;
+    detail::UnnamedCopy unnamed; // for an existing target
     char name[NAME_MAX + 1] = {};
 };
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
@@ -75,6 +79,15 @@ void finish(Slot& slot, int from, int to) {
     slot.state.notify_all();
 }
 
+// The target exists: the data go to an unnamed file, which the caller puts in the target's place
+// in order, after the checks a copy in order makes. Until then nothing can be seen, and nothing
+// is left when the program ends.
+void copyOverExisting(Slot& slot, int in, const struct stat& status, const struct stat& old) {
+    slot.state.store(Unnamed);
+    slot.unnamed = detail::copyToUnnamed(in, status, slot.targetFd, slot.name, old);
+    finish(slot, Unnamed, slot.unnamed.file.valid() ? DoneUnnamed : Declined);
+}
+
 // Copies the slot's file when its target is new. Either thread may: the caller copies the next
 // queued names itself rather than wait for the helper.
 void copyAhead(Slot& slot, bool byCaller) {
@@ -92,9 +105,26 @@ void copyAhead(Slot& slot, bool byCaller) {
         finish(slot, Creating, Declined);
         return;
     }
+    // An existing target is found without O_CREAT, which would hold the folder's lock against
+    // the caller's renames in it.
+    struct stat old {};
+    if (::fstatat(slot.targetFd, slot.name, &old, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISREG(old.st_mode) && (old.st_mode & S_IWUSR) != 0) {
+            copyOverExisting(slot, in.get(), status, old);
+        } else {
+            finish(slot, Creating, Declined); // a link, a folder, read-only: decided in order
+        }
+        return;
+    }
     UniqueFd out = detail::createNewTarget(slot.targetFd, slot.name, status);
     if (!out.valid()) {
-        finish(slot, Creating, Declined); // an existing target is replaced only in order
+        if (errno == EEXIST &&
+            ::fstatat(slot.targetFd, slot.name, &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(old.st_mode)) {
+            copyOverExisting(slot, in.get(), status, old);
+        } else {
+            finish(slot, Creating, Declined); // the caller's copy gives the error
+        }
         return;
     }
     slot.state.store(Made);
@@ -110,6 +140,7 @@ bool copyOneAhead(bool byCaller) {
     }
     int expected = Queued;
     if (slot->state.compare_exchange_strong(expected, Claimed, std::memory_order_acquire)) {
+        slot->unnamed.replaced.reset(); // frees the file the slot's last copy replaced, here
         copyAhead(*slot, byCaller);
     }
     return true;
@@ -215,7 +246,14 @@ void settleAbandoned(Slot& slot) {
         case Claimed:
         case Creating:
         case Made:
+        case Unnamed:
             slot.state.wait(state);
+            continue;
+        case DoneUnnamed:
+            if (slot.state.compare_exchange_strong(state, Free)) {
+                slot.unnamed = {}; // never named: the file goes with its descriptor
+                return;
+            }
             continue;
         case DoneCopied:
             if (!slot.state.compare_exchange_strong(state, Free)) {
@@ -225,6 +263,7 @@ void settleAbandoned(Slot& slot) {
             return;
         default:
             if (slot.state.compare_exchange_strong(state, Free)) {
+                slot.unnamed = {};
                 return;
             }
         }
@@ -323,6 +362,7 @@ FileCopyResult FolderCopy::take(std::size_t index) {
         case Claimed:
         case Creating:
         case Made:
+        case Unnamed:
             // The helper has this one: copy a later name meanwhile, and wait only when there
             // is none.
             if (!copyOneAhead(true)) {
@@ -333,6 +373,16 @@ FileCopyResult FolderCopy::take(std::size_t index) {
         case DoneFailed:
             if (slot.state.compare_exchange_strong(state, Taken, std::memory_order_acquire)) {
                 result = slot.result;
+                settled = true;
+            }
+            break;
+        case DoneUnnamed:
+            if (slot.state.compare_exchange_strong(state, Taken, std::memory_order_acquire)) {
+                // What the copy replaces stays open in the slot, for the helper to free.
+                if (!detail::replaceWithUnnamed(slot.unnamed, slot.targetFd, *names_[index],
+                                                result)) {
+                    result = copyInOrder(index);
+                }
                 settled = true;
             }
             break;

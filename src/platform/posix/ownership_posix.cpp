@@ -15,7 +15,9 @@ void takeOverOwnerAndMode(int fd, const struct stat& created, const struct stat&
             }
         }
     }
-    ::fchmod(fd, mode);
+    if ((created.st_mode & 07777) != mode) {
+        ::fchmod(fd, mode);
+    }
 }
 
 } // namespace platform::detail
