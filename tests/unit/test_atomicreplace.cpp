@@ -33,9 +33,9 @@ class ReplaceFile : public ::testing::Test {
 
 TEST_F(ReplaceFile, WritesANewFileWithTheUsualPermissions) {
     const mode_t mask = ::umask(022);
-    const int result = platform::replaceFileAtomically(dir / "new.txt", "one\r\n");
+    const std::error_code result = platform::replaceFileAtomically(dir / "new.txt", "one\r\n");
     ::umask(mask);
-    ASSERT_EQ(result, 0);
+    ASSERT_EQ(result, std::error_code());
     EXPECT_EQ(readFile(dir / "new.txt"), "one\r\n");
     EXPECT_EQ(modeOf(dir / "new.txt") & 07777, 0644u);
     EXPECT_THAT(entriesOf(dir.path()), ElementsAre("new.txt"));

@@ -20,8 +20,9 @@ namespace {
 constexpr const char* ScriptMimeType = "application/x-tasklane-script";
 constexpr const char* ScriptDesktopEntryName = "tasklane.desktop";
 
+// The folder without one trailing "/"; the root folder keeps its own.
 std::string withoutTrailingSlash(std::string folder) {
-    while (folder.size() > 1 && folder.back() == '/') {
+    if (folder.size() > 1 && folder.back() == '/') {
         folder.pop_back();
     }
     return folder;
