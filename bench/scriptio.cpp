@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot load %s\n", argv[1]);
         return 1;
     }
-    if (argc > 2 && writeScriptFile(argv[2], batch) != 0) {
+    if (argc > 2 && writeScriptFile(argv[2], batch)) {
         std::fprintf(stderr, "cannot save %s\n", argv[2]);
         return 1;
     }

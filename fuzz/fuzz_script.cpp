@@ -8,7 +8,7 @@
 #include "script/scriptfile.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <system_error>
 
 namespace {
 
@@ -102,7 +102,8 @@ TBatch readBack(const TBatch& batch) {
 void checkItemsOfAnyBytes(std::string_view text) {
     const TBatch made = itemsOfPieces(text);
     if (!scriptCanHold(made)) {
-        fuzzCheck(writeScriptFile("/nonexistent-folder/refused.tln", made) == EINVAL,
+        fuzzCheck(writeScriptFile("/nonexistent-folder/refused.tln", made) ==
+                      std::errc::invalid_argument,
                   "the writer refuses items a script cannot hold before it touches a file");
         return;
     }

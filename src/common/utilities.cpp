@@ -4,22 +4,20 @@
 #include "common/eventpump.h"
 #include "common/textlines.h"
 #include "platform/platform.h"
-
-#include <cerrno>
-#include <cstring>
+#include "platform/systemerror.h"
 
 namespace {
 
-std::string makeDirErrorText(const std::string& folder, int error) {
+std::string makeDirErrorText(const std::string& folder, const std::error_code& error) {
     if (folder.empty()) {
         return "Unable to create directory"; // a target with no folder part
     }
-    return "Unable to create directory " + folder + ": " + std::strerror(error);
+    return "Unable to create directory " + folder + ": " + platform::errorText(error);
 }
 
 } // namespace
 
-MakeDirError::MakeDirError(const std::string& folder, int error)
+MakeDirError::MakeDirError(const std::string& folder, std::error_code error)
     : std::runtime_error(makeDirErrorText(folder, error)), error_(error) {}
 
 void AppendLineToFile(const std::string& fileName, const std::string& line) {
@@ -27,7 +25,7 @@ void AppendLineToFile(const std::string& fileName, const std::string& line) {
         return;
     }
     std::string text;
-    if (platform::readWholeFile(fileName, text) != 0) {
+    if (platform::readWholeFile(fileName, text)) {
         return;
     }
     auto lines = splitLines(text);
@@ -78,8 +76,8 @@ std::vector<std::string> MissingFolders(const std::string& path) {
 
 void MakeDirTree(const std::string& path) {
     for (const std::string& folder : MissingFolders(path)) {
-        const int error = platform::makeDirectory(folder);
-        if (error != 0 && !(error == EEXIST && platform::isDirectory(folder))) {
+        const std::error_code error = platform::makeDirectory(folder);
+        if (error && !(error == std::errc::file_exists && platform::isDirectory(folder))) {
             throw MakeDirError(folder, error);
         }
     }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 struct TRect {
@@ -12,11 +13,11 @@ struct TRect {
 // Raised by MakeDirTree when a folder cannot be created.
 class MakeDirError : public std::runtime_error {
   public:
-    MakeDirError(const std::string& folder, int error);
-    int error() const { return error_; }
+    MakeDirError(const std::string& folder, std::error_code error);
+    const std::error_code& error() const { return error_; }
 
   private:
-    int error_;
+    std::error_code error_;
 };
 
 // Appends one line to an existing text file (lines end in CR LF); nothing happens when the file

@@ -1,6 +1,5 @@
 #include "gui/toolkitplatform.h"
 
-#include "platform/desktop.h"
 #include "platform/displayprobe.h"
 
 #include <QCoreApplication>
@@ -12,18 +11,16 @@
 
 namespace {
 
-// The order Qt itself follows when it chooses the platform on Linux.
+// The platforms the user names, else those Qt itself tries on this system, in its order.
 QStringList platformsToTry() {
     const QString named = qEnvironmentVariable("QT_QPA_PLATFORM");
     if (!named.isEmpty()) {
         return named.split(';', Qt::SkipEmptyParts);
     }
     QStringList platforms;
-    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
-        qEnvironmentVariable("XDG_SESSION_TYPE") == "wayland") {
-        platforms << "wayland";
+    for (const std::string& platform : platform::defaultToolkitPlatforms()) {
+        platforms << QString::fromStdString(platform);
     }
-    platforms << "xcb";
     return platforms;
 }
 
@@ -59,16 +56,6 @@ QStringList installedPlatforms() {
     return keys;
 }
 
-bool displayAnswers(const QString& platform) {
-    if (platform == "xcb") {
-        return platform::DesktopSession().isOpen();
-    }
-    if (platform.startsWith("wayland")) {
-        return platform::waylandDisplayAnswers();
-    }
-    return true;
-}
-
 } // namespace
 
 bool ToolkitPlatformCanStart() {
@@ -76,7 +63,8 @@ bool ToolkitPlatformCanStart() {
     for (const QString& entry : platformsToTry()) {
         // "name:option=value,..." passes options to the platform.
         const QString platform = entry.section(':', 0, 0).trimmed().toLower();
-        if (installed.contains(platform, Qt::CaseInsensitive) && displayAnswers(platform)) {
+        if (installed.contains(platform, Qt::CaseInsensitive) &&
+            platform::toolkitPlatformDisplayAnswers(platform.toStdString())) {
             return true;
         }
     }

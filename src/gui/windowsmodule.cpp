@@ -1,10 +1,11 @@
 // The entry of the windows module, which the program loads only when a display is named.
 #include "gui/qtwindowsystem.h"
 #include "gui/toolkitplatform.h"
+#include "platform/module.h"
 #include "startup/windowsystemfactory.h"
 
-extern "C" __attribute__((visibility("default"))) WindowSystem*
-tasklane_create_window_system(int& argc, char** argv, const ProgramContext& program) {
+TASKLANE_MODULE_ENTRY WindowSystem* tasklane_create_window_system(int& argc, char** argv,
+                                                                  const ProgramContext& program) {
     // Qt would end the program on a platform that cannot start; the run goes headless instead.
     if (!ToolkitPlatformCanStart()) {
         return nullptr;

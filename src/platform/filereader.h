@@ -2,12 +2,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <system_error>
 
 namespace platform {
 
 // A regular file read from its start in pieces, so a reader needs memory for one piece rather
-// than the whole file. It refuses what readWholeFile refuses: folders (EISDIR), pipes and
-// devices (EINVAL), which may never end, and files over MaximumReadSize (EFBIG).
+// than the whole file. It refuses what readWholeFile refuses: folders (is_a_directory), pipes
+// and devices (invalid_argument), which may never end, and files over MaximumReadSize
+// (file_too_large).
 class FileReader {
   public:
     FileReader() = default;
@@ -15,20 +17,24 @@ class FileReader {
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
 
-    // 0 or an errno.
-    int open(const std::string& path);
-    // Reads up to `size` bytes into `into`: the number read (0 at the end of the file), or a
-    // negated errno, also when the file has grown beyond the limit while it was read.
+    // No error, or why the file cannot be read.
+    std::error_code open(const std::string& path);
+    // Reads up to `size` bytes into `into`: the number read (0 at the end of the file), or -1
+    // when reading failed, also when the file has grown beyond the limit while it was read;
+    // error() then tells why.
     long long read(char* into, std::size_t size);
     // The same, appended to `buffer`.
     long long appendTo(std::string& buffer, std::size_t size);
     // The size the file had when it was opened.
     std::uint64_t sizeAtOpen() const { return sizeAtOpen_; }
+    // Why the last read failed.
+    const std::error_code& error() const { return error_; }
 
   private:
     int fd_ = -1;
     std::uint64_t sizeAtOpen_ = 0;
     std::uint64_t readSoFar_ = 0;
+    std::error_code error_;
 };
 
 } // namespace platform

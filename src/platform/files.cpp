@@ -7,10 +7,10 @@
 
 namespace platform {
 
-int readWholeFile(const std::string& path, std::string& contents) {
+std::error_code readWholeFile(const std::string& path, std::string& contents) {
     contents.clear();
     FileReader file;
-    if (const int error = file.open(path)) {
+    if (const std::error_code error = file.open(path)) {
         return error;
     }
     contents.reserve(static_cast<std::size_t>(file.sizeAtOpen()));
@@ -23,10 +23,10 @@ int readWholeFile(const std::string& path, std::string& contents) {
         const long long n = file.appendTo(contents, want);
         if (n < 0) {
             contents.clear();
-            return static_cast<int>(-n);
+            return file.error();
         }
         if (n == 0) {
-            return 0;
+            return {};
         }
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
-#include <cerrno>
 #include <cstdint>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace platform {
@@ -19,20 +19,21 @@ std::string resolvedPath(const std::string& path);
 // The largest file the program reads whole: far beyond any script or settings file.
 inline constexpr std::uint64_t MaximumReadSize = 256ull * 1024 * 1024;
 
-// Reads the whole of a regular file. Returns 0 or the errno of the failure: EISDIR for a
-// folder, EINVAL for a pipe, socket or device (which might never end), EFBIG above
-// MaximumReadSize.
-int readWholeFile(const std::string& path, std::string& contents);
+// Reads the whole of a regular file. Returns no error or why it failed (see systemerror.h):
+// is_a_directory for a folder, invalid_argument for a pipe, socket or device (which might never
+// end), file_too_large above MaximumReadSize.
+std::error_code readWholeFile(const std::string& path, std::string& contents);
 
 // Replaces the file with `contents` atomically: a temporary file in the same folder is written,
 // flushed and renamed over the target, so a failure leaves the old file whole. The new file
 // keeps the mode of the file it replaces (0666 & ~umask for a new one). Only a regular file that
-// could be written in place is replaced: EACCES for a read-only one (no owner write permission,
-// root included) or one this process may not write, EISDIR for a folder, EINVAL for anything
-// else. A replaced file keeps its owner and group where this process may give them (as a copy
-// onto an existing file does). The temporary file is ".name.tasklane-save-XXXXXX"; a successful
-// save removes those that killed saves of the same file left behind. Returns 0 or an errno.
-int replaceFileAtomically(const std::string& path, const std::string& contents);
+// could be written in place is replaced: permission_denied for a read-only one (no owner write
+// permission, root included) or one this process may not write, is_a_directory for a folder,
+// invalid_argument for anything else. A replaced file keeps its owner and group where this
+// process may give them (as a copy onto an existing file does). The temporary file is
+// ".name.tasklane-save-XXXXXX"; a successful save removes those that killed saves of the same
+// file left behind. Returns no error or why it failed.
+std::error_code replaceFileAtomically(const std::string& path, const std::string& contents);
 
 enum class EntryType { File, Directory, Symlink, Other };
 struct DirEntry {
@@ -67,7 +68,8 @@ class Directory {
 
     bool isOpen() const { return fd_ >= 0; }
     int fd() const { return fd_; }
-    int error() const { return error_; }
+    // Why the folder could not be opened.
+    const std::error_code& error() const { return error_; }
 
     // Every entry except "." and "..", in the order the system returns them. False on error.
     bool entries(std::vector<DirEntry>& out) const;
@@ -75,9 +77,9 @@ class Directory {
     bool removeEntry(const std::string& name) const;
     // Removes an empty subfolder.
     bool removeSubfolder(const std::string& name) const;
-    // Creates a subfolder by name, however deep this folder lies. Returns 0 or an errno (EEXIST
-    // when the name is taken).
-    int makeSubfolder(const std::string& name) const;
+    // Creates a subfolder by name, however deep this folder lies. Returns no error or why it
+    // failed (file_exists when the name is taken).
+    std::error_code makeSubfolder(const std::string& name) const;
     // Adds the owner's write permission to an entry (never through a link).
     bool makeEntryWritable(const std::string& name) const;
     // Adds the owner's write permission to this folder itself.
@@ -86,21 +88,22 @@ class Directory {
     bool entryIsReadOnly(const std::string& name) const;
 
   private:
-    explicit Directory(int fd, int error) : fd_(fd), error_(error) {}
+    explicit Directory(int fd, std::error_code error) : fd_(fd), error_(error) {}
     int fd_ = -1;
-    int error_ = 0;
+    std::error_code error_;
 };
 
 // True when the file lacks the owner's write permission. Links are not followed.
 bool isReadOnly(const std::string& path);
 // Removes a file or link; the read-only rule is the caller's (see isReadOnly).
 bool removeFile(const std::string& path);
-// Creates one folder; its parent must exist. Returns 0 or an errno (EEXIST when it exists).
-int makeDirectory(const std::string& path);
+// Creates one folder; its parent must exist. Returns no error or why it failed (file_exists
+// when the name is taken).
+std::error_code makeDirectory(const std::string& path);
 
 // Moves `from` to `to` without ever replacing an existing `to`; a file moves across file
-// systems by copy and delete. Returns 0 or an errno.
-int moveNoReplace(const std::string& from, const std::string& to);
+// systems by copy and delete. Returns no error or why it failed.
+std::error_code moveNoReplace(const std::string& from, const std::string& to);
 
 } // namespace platform
 

@@ -12,7 +12,6 @@
 #include "settings/config.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <string_view>
 #include <vector>
 
@@ -228,7 +227,7 @@ void TFileCopy::EnterLevel(std::vector<CopyLevel>& levels, std::size_t& lowestOp
         return;
     }
     if (targetDir.empty()) {
-        throw MakeDirError(targetDir, ENOENT);
+        throw MakeDirError(targetDir, std::make_error_code(std::errc::no_such_file_or_directory));
     }
     // A target folder that is a plain subfolder of a checked one lies outside the source tree
     // as that one does: the recursion test resolves paths, which costs a call per path part.

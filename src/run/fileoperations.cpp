@@ -8,7 +8,6 @@
 #include "run/filemask.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <vector>
 
 namespace {
@@ -242,9 +241,10 @@ bool DeleteFolderTree(const std::string& Folder) {
     return parent.isOpen() && deleteSubtree(parent, name);
 }
 
-int RenameFile(const std::string& OldName, const std::string& NewName) {
+std::error_code RenameFile(const std::string& OldName, const std::string& NewName) {
     if (IsEmptyTarget(OldName) || IsEmptyTarget(NewName)) {
-        return ENOENT; // a blank name is no file, whatever may be called " "
+        // A blank name is no file, whatever may be called " ".
+        return std::make_error_code(std::errc::no_such_file_or_directory);
     }
     return platform::moveNoReplace(OldName, NewName);
 }
@@ -257,8 +257,8 @@ bool MakeDir(const std::string& Folder) {
         if (StopCheck()) {
             return false; // the folders made so far stay
         }
-        const int error = platform::makeDirectory(folder);
-        if (error != 0 && !(error == EEXIST && platform::isDirectory(folder))) {
+        const std::error_code error = platform::makeDirectory(folder);
+        if (error && !(error == std::errc::file_exists && platform::isDirectory(folder))) {
             return false;
         }
     }

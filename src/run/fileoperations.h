@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "platform/files.h"
@@ -15,9 +16,9 @@ std::vector<platform::DirEntry> EntriesMatching(const std::string& Path);
 bool DeleteFiles(const std::string& Path);
 // Deletes a folder with everything in it; links inside are removed as links, never followed.
 bool DeleteFolderTree(const std::string& Folder);
-// Renames or moves a file or folder; never replaces an existing target. Returns 0 or an errno
-// (ENOENT for an empty or blank name).
-int RenameFile(const std::string& OldName, const std::string& NewName);
+// Renames or moves a file or folder; never replaces an existing target. Returns no error or why
+// it failed (no_such_file_or_directory for an empty or blank name).
+std::error_code RenameFile(const std::string& OldName, const std::string& NewName);
 // Creates the folder with its missing parents. False when a folder cannot be created or the
 // name is empty.
 bool MakeDir(const std::string& Folder);

@@ -3,6 +3,7 @@
 #include "common/data.h"
 #include "common/eventpump.h"
 #include "common/textlines.h"
+#include "platform/documentopener.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/wait.h"
@@ -63,25 +64,30 @@ LaunchPlan programPlan(const std::string& program, const std::string& target,
     return plan;
 }
 
+// What the desktop's opener is given for a target: an existing path made absolute (the opener
+// starts in the working folder, and a name starting with "-" must not be read as an option), or
+// an address as it is. Nothing for a target that is neither.
+std::string documentOf(const std::string& target) {
+    if (!target.empty() && platform::pathExists(target)) {
+        return platform::absolutePath(target);
+    }
+    return isAddress(target) ? target : std::string();
+}
+
 // Documents, folders and addresses go to the desktop's opener, which picks the application.
 // A target that is neither an existing path nor an address has nothing to open. The opener
 // takes one argument only, so the Parameter has no place here, nor has the priority.
 LaunchPlan openerPlan(const std::string& target) {
     LaunchPlan plan;
     plan.desktopOpener = true;
-    std::string document;
-    if (!target.empty() && platform::pathExists(target)) {
-        // Absolute: the opener starts in the working folder, and a name starting with "-"
-        // must not be read as an option.
-        document = platform::absolutePath(target);
-    } else if (isAddress(target)) {
-        document = target;
-    } else {
+    const std::string document = documentOf(target);
+    if (document.empty()) {
         return plan;
     }
     // Without an opener the plan keeps its arguments and starts nothing.
-    plan.arguments = {"xdg-open", document};
-    plan.program = platform::findProgram("xdg-open");
+    platform::OpenerCommand command = platform::openerCommand(document);
+    plan.program = std::move(command.program);
+    plan.arguments = std::move(command.arguments);
     return plan;
 }
 
@@ -147,7 +153,6 @@ int LaunchProgram(const std::string& FileName, const std::string& WorkingDir,
 }
 
 bool OpenWithDesktop(const std::string& target) {
-    return start(openerPlan(trimControl(target)), std::string(), std::string(),
-                 windowState(false, false))
-        .started();
+    const std::string document = documentOf(trimControl(target));
+    return !document.empty() && platform::openWithDesktop(document);
 }

@@ -198,7 +198,8 @@ void previewRun(ItemPreview& preview, PreviewContext& context, const ExpandedFie
     if (plan.desktopOpener) {
         const std::string& document = plan.arguments.back();
         if (!plan.startsSomething()) {
-            failWith(preview, "xdg-open, which would open " + document + ", is not installed");
+            failWith(preview, platform::openerName() + ", which would open " + document +
+                                  ", is not installed");
             return;
         }
         preview.action = "would open " + document + " with " + plan.program;

@@ -7,10 +7,9 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/processes.h"
+#include "platform/systemerror.h"
 #include "run/windowutils.h"
 
-#include <cerrno>
-#include <cstring>
 #include <functional>
 #include <stdexcept>
 
@@ -18,7 +17,7 @@ void EnumerateProcesses(TProcessList& List, bool FullPath) {
     std::vector<platform::ProcessEntry> processes;
     if (!platform::listProcesses(processes, FullPath)) {
         throw std::runtime_error(std::string("The process list cannot be read: ") +
-                                 std::strerror(errno));
+                                 platform::errorText(platform::lastError()));
     }
     for (platform::ProcessEntry& process : processes) {
         List.push_back({std::move(process.name), process.pid});
@@ -73,7 +72,7 @@ bool ActOnFirstMatch(const std::string& Name,
     if (!MatchingProcesses(Name, candidates)) {
         if (Messages != nullptr) {
             Messages->showError(std::string("The process list cannot be read: ") +
-                                std::strerror(errno));
+                                platform::errorText(platform::lastError()));
         }
         return false;
     }

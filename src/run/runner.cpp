@@ -73,7 +73,7 @@ bool renameFile(const std::string& fileName, const std::string& parameter) {
         AddStatus(refusal);
         return false;
     }
-    if (RenameFile(fileName, parameter) != 0) {
+    if (RenameFile(fileName, parameter)) {
         AddStatus("Rename error!");
         return false;
     }

@@ -56,7 +56,7 @@ void startCommand(CommandKind kind, const TBatchItem& item) {
         }
         return;
     case CommandKind::Rename:
-        if (RenameFile(item.Filename, item.Parameter) != 0) {
+        if (RenameFile(item.Filename, item.Parameter)) {
             data_ShowError(4);
         }
         return;

@@ -192,7 +192,7 @@ void BatchDocument::LoadBatchFile() {
 
 bool BatchDocument::SaveBatchFile() {
     CurrentFile = withScriptExtension(CurrentFile);
-    if (writeScriptFile(CurrentFile, items_) != 0) {
+    if (writeScriptFile(CurrentFile, items_)) {
         data_ShowError(3);
         return false;
     }

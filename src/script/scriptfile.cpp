@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -111,7 +110,7 @@ std::size_t textSizeOf(const TBatchItem& item) {
 
 // A failed read of the script's file.
 struct ReadError {
-    int error;
+    std::error_code error;
 };
 
 // A script held in memory, handed out in pieces of at most a given size, as short reads of a
@@ -130,6 +129,8 @@ class TextPieces {
         return static_cast<long long>(n);
     }
     std::uint64_t sizeAtOpen() const { return text_.size(); }
+    // Text in memory is always there to read.
+    std::error_code error() const { return {}; }
 
   private:
     std::string_view text_;
@@ -205,7 +206,7 @@ template <class Source> class ScriptLines {
         size_ = kept;
         const long long n = file_.read(buffer_.get() + size_, capacity_ - size_);
         if (n < 0) {
-            throw ReadError{static_cast<int>(-n)};
+            throw ReadError{file_.error()};
         }
         size_ += static_cast<std::size_t>(n);
         atEnd_ = n == 0;
@@ -221,8 +222,9 @@ template <class Source> class ScriptLines {
     bool atEnd_ = false;
 };
 
-ScriptLoadResult failedRead(int error) {
-    return error == EFBIG ? ScriptLoadResult::TooLarge : ScriptLoadResult::Unreadable;
+ScriptLoadResult failedRead(const std::error_code& error) {
+    return error == std::errc::file_too_large ? ScriptLoadResult::TooLarge
+                                              : ScriptLoadResult::Unreadable;
 }
 
 // Calls `visit` with the eight lines of each group after the header, in one pass over the
@@ -317,7 +319,7 @@ TBatch parseScriptLines(const std::vector<std::string_view>& lines) {
 
 ScriptLoadResult readScriptFile(const std::string& path, TBatch& batch) {
     platform::FileReader file;
-    if (const int error = file.open(path); error != 0) {
+    if (const std::error_code error = file.open(path)) {
         return failedRead(error);
     }
     return readBatch(file, batch);
@@ -330,7 +332,7 @@ ScriptLoadResult readScriptText(std::string_view text, TBatch& batch, std::size_
 
 ScriptLoadResult readScriptFileForRun(const std::string& path, ScriptRun& run) {
     platform::FileReader file;
-    if (const int error = file.open(path); error != 0) {
+    if (const std::error_code error = file.open(path)) {
         return failedRead(error);
     }
     return readRun(file, run);
@@ -383,9 +385,9 @@ bool scriptCanHold(const TBatch& batch) {
     return std::none_of(batch.begin(), batch.end(), holdsLineEnd);
 }
 
-int writeScriptFile(const std::string& path, const TBatch& batch) {
+std::error_code writeScriptFile(const std::string& path, const TBatch& batch) {
     if (!scriptCanHold(batch)) {
-        return EINVAL;
+        return std::make_error_code(std::errc::invalid_argument);
     }
     return platform::replaceFileAtomically(path, scriptText(batch));
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 inline constexpr std::string_view ScriptHeader = "Tasklane 3.0";
@@ -46,9 +47,10 @@ ScriptLoadResult readScriptTextForRun(std::string_view text, ScriptRun& run,
 std::string scriptText(const TBatch& batch);
 // True when a script can keep the batch: no field of an item holds a line end.
 bool scriptCanHold(const TBatch& batch);
-// Writes the script, replacing any existing file atomically. Returns 0 or an errno: EINVAL,
-// with the file untouched, for a batch a script cannot hold (see scriptCanHold).
-int writeScriptFile(const std::string& path, const TBatch& batch);
+// Writes the script, replacing any existing file atomically. Returns no error or why it failed:
+// invalid_argument, with the file untouched, for a batch a script cannot hold (see
+// scriptCanHold).
+std::error_code writeScriptFile(const std::string& path, const TBatch& batch);
 
 // The name with ".tln" appended when its file part has no extension.
 std::string withScriptExtension(const std::string& path);

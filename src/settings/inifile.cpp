@@ -3,7 +3,6 @@
 #include "common/textlines.h"
 #include "platform/files.h"
 
-#include <cerrno>
 #include <utility>
 
 namespace {
@@ -98,11 +97,11 @@ void IniFile::load() const {
         return;
     }
     std::string text;
-    const int error = platform::readWholeFile(path_, text);
+    const std::error_code error = platform::readWholeFile(path_, text);
     // A missing file reads as empty; any other failure forbids writing, so a file that could
     // not be read is never replaced by the few keys the program knows.
-    unreadable_ = error != 0 && error != ENOENT;
-    if (error == 0) {
+    unreadable_ = error && error != std::errc::no_such_file_or_directory;
+    if (!error) {
         lines_ = splitLines(text);
     }
     loaded_ = true;
@@ -157,7 +156,7 @@ bool IniFile::writeString(const std::string& section, const std::string& key,
     }
     std::vector<std::string> lines = lines_;
     setKey(lines, section, key, value);
-    if (platform::replaceFileAtomically(path_, joinLinesCrLf(lines)) != 0) {
+    if (platform::replaceFileAtomically(path_, joinLinesCrLf(lines))) {
         return false;
     }
     lines_ = std::move(lines);
@@ -174,7 +173,7 @@ bool IniFile::commitWrites() {
     if (!changed) {
         return true;
     }
-    if (platform::replaceFileAtomically(path_, text()) != 0) {
+    if (platform::replaceFileAtomically(path_, text())) {
         loaded_ = false; // read the file again: what it holds is what counts
         lines_.clear();
         return false;

@@ -32,7 +32,8 @@ std::string settingsPath() {
     if (settingsBesideProgram()) {
         return ProgramDir + SettingsFileName;
     }
-    return platform::userConfigFolder() + "/Tasklane/" + SettingsFileName;
+    const char separator = platform::separator();
+    return platform::userConfigFolder() + separator + "Tasklane" + separator + SettingsFileName;
 }
 
 // Decimal with an optional sign, or hexadecimal after "0x"; nullopt for anything else.

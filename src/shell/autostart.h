@@ -6,9 +6,9 @@
 // True when the script lies directly in the folder of programs started at log-in (StartupDir).
 bool IsInAutostartFolder(const std::string& scriptPath);
 
-// The desktop entry that starts a script at log-in: the script's whole file name with ".desktop"
-// added, beside it ("nightly.tln" gets "nightly.tln.desktop"), so it can never replace the
-// entry of another program that shares the script's base name.
+// The file beside the script that makes the desktop start it at log-in. It is named after the
+// script's whole file name ("nightly.tln" gets "nightly.tln.desktop" here), so it can never
+// replace the entry of another program that shares the script's base name.
 std::string AutostartEntryPath(const std::string& scriptPath);
 
 // Writes (or rewrites whole) the entry that runs the script with -execute at log-in. Fails with

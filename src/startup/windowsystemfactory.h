@@ -1,11 +1,13 @@
 #pragma once
 #include <memory>
+#include <string>
 
 class WindowSystem;
 struct ProgramContext;
 
-// The file of the windows module, beside the program. Built only with the Qt windows.
-inline constexpr const char* WindowsModuleName = "libtasklane-windows.so";
+// The file of the windows module, beside the program, as this system names it. Built only with
+// the Qt windows.
+std::string WindowsModuleFile();
 // The function the windows module exports: creates the windows for this start, or returns null
 // when the toolkit has no platform it can start (a display that does not answer, a platform
 // that is not installed).

@@ -1,34 +1,22 @@
 #include "common/programcontext.h"
 #include "platform/console.h"
-#include "platform/desktop.h"
+#include "platform/displayprobe.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/module.h"
 #include "startup/windowsystem.h"
 #include "startup/windowsystemfactory.h"
 
-namespace {
-
-bool isSet(const char* name) {
-    const auto value = platform::environmentVariable(name);
-    return value && !value->empty();
+std::string WindowsModuleFile() {
+    return platform::moduleFileName("tasklane-windows");
 }
-
-// The toolkit ends the program when the X display it is told to use does not answer; a stale
-// DISPLAY (a cron job, a closed remote session) should run the script headless instead.
-bool displayAnswers() {
-    const bool onlyX11 = !isSet("WAYLAND_DISPLAY") && !isSet("QT_QPA_PLATFORM");
-    return !onlyX11 || platform::DesktopSession().isOpen();
-}
-
-} // namespace
 
 std::unique_ptr<WindowSystem> CreateWindowSystem(int& argc, char** argv) {
     if (!platform::displayAvailable()) {
         return nullptr;
     }
-    const std::string module = platform::programFolder() + WindowsModuleName;
-    if (!platform::isExistingFile(module) || !displayAnswers()) {
+    const std::string module = platform::programFolder() + WindowsModuleFile();
+    if (!platform::isExistingFile(module) || !platform::namedDisplayAnswers()) {
         return nullptr;
     }
     std::string error;

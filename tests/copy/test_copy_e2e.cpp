@@ -12,7 +12,7 @@ namespace {
 // Runs a script with `tasklane -execute` and no display; its lines come on standard output.
 ProcessResult executeHeadless(const TempDir& dir, const TBatch& batch) {
     const std::string script = dir / "copy.tln";
-    EXPECT_EQ(writeScriptFile(script, batch), 0);
+    EXPECT_EQ(writeScriptFile(script, batch), std::error_code());
     auto environment = headlessEnvironment();
     environment["HOME"] = dir.path();
     environment["XDG_CONFIG_HOME"] = dir / "config";

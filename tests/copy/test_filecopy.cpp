@@ -125,7 +125,7 @@ TEST_P(FastOrPlain, CopiesFilesPastFourGiBKeepingHoles) {
 // A file whose size the kernel reports as 0 but which has content.
 TEST_P(FastOrPlain, CopiesFilesWithoutAKnownSize) {
     std::string expected;
-    ASSERT_EQ(platform::readWholeFile("/proc/version", expected), 0);
+    ASSERT_EQ(platform::readWholeFile("/proc/version", expected), std::error_code());
     ASSERT_FALSE(expected.empty());
     ASSERT_EQ(platform::copyFile("/proc/version", dir / "version"), FileCopyResult::Copied);
     EXPECT_EQ(readFile(dir / "version"), expected);

@@ -1,7 +1,6 @@
 // "--help", "-h", "--version" and "--dry-run" of the built program, run from a temporary program
 // folder with and without a display: they print, end with 0, open no window and write no settings.
 #include "startup/commandline.h"
-#include "startup/windowsystemfactory.h"
 #include "support/batchitems.h"
 #include "support/process.h"
 #include "support/tempdir.h"
@@ -17,6 +16,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The windows module as the program looks for it beside itself.
+constexpr const char* WindowsModuleName = "libtasklane-windows.so";
 
 const std::string usageLine =
     "Usage: tasklane [--exit-status] [script.tln | -execute script.tln [args...] |";

@@ -467,7 +467,7 @@ TEST_P(ClosingRule, HidesTheWindowOnlyAfterAGoodCommandLineRunOrWithoutMessages)
     std::string script;
     if (GetParam().fromScript) {
         script = temp / "run.tln";
-        ASSERT_EQ(writeScriptFile(script, batch.items()), 0);
+        ASSERT_EQ(writeScriptFile(script, batch.items()), std::error_code());
     }
     Config.ShowMess = GetParam().showMess;
     Execute(batch, script);

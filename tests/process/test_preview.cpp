@@ -236,6 +236,19 @@ TEST_F(Preview, ADocumentNamesTheOpenerTheRunStarts) {
     EXPECT_THAT(probeArguments(dir / "probe.rec"), ElementsAre("xdg-open", dir / "tree/notes.txt"));
 }
 
+// Without an opener on PATH the document has nothing to open it, and the run would fail.
+TEST_F(Preview, ADocumentWithoutAnOpenerWouldFail) {
+    fs::create_directories(dir / "empty-bin");
+    writeFile(dir / "tree/notes.txt", "notes");
+    const ScopedEnv env{{"PATH", dir / "empty-bin"}};
+    const auto previews = PreviewBatch(
+        makeBatch({{.command = "Run", .filename = dir / "tree/notes.txt", .wait = true}}), {});
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_TRUE(previews[0].fails);
+    EXPECT_EQ(previews[0].action, "would fail: xdg-open, which would open " +
+                                      (dir / "tree/notes.txt") + ", is not installed");
+}
+
 // Past the limit names are counted, not listed; the count is the whole of what the run deletes.
 // The copy comes first: after the deletion there would be nothing left to copy.
 TEST_F(Preview, LargeMasksAreCountedPastTheListingLimit) {

@@ -33,9 +33,9 @@ class ReplaceFile : public ::testing::Test {
 
 TEST_F(ReplaceFile, WritesANewFileWithTheUsualPermissions) {
     const mode_t mask = ::umask(022);
-    const int result = platform::replaceFileAtomically(dir / "new.txt", "one\r\n");
+    const std::error_code result = platform::replaceFileAtomically(dir / "new.txt", "one\r\n");
     ::umask(mask);
-    ASSERT_EQ(result, 0);
+    ASSERT_EQ(result, std::error_code());
     EXPECT_EQ(readFile(dir / "new.txt"), "one\r\n");
     EXPECT_EQ(modeOf(dir / "new.txt") & 07777, 0644u);
     EXPECT_THAT(entriesOf(dir.path()), ElementsAre("new.txt"));
@@ -44,10 +44,10 @@ TEST_F(ReplaceFile, WritesANewFileWithTheUsualPermissions) {
 TEST_F(ReplaceFile, ReplacesTheContentAndKeepsTheMode) {
     writeFile(dir / "f", "old contents that are longer");
     ASSERT_EQ(::chmod((dir / "f").c_str(), 0640), 0);
-    ASSERT_EQ(platform::replaceFileAtomically(dir / "f", "new"), 0);
+    ASSERT_EQ(platform::replaceFileAtomically(dir / "f", "new"), std::error_code());
     EXPECT_EQ(readFile(dir / "f"), "new");
     EXPECT_EQ(modeOf(dir / "f") & 07777, 0640u);
-    ASSERT_EQ(platform::replaceFileAtomically(dir / "f", ""), 0);
+    ASSERT_EQ(platform::replaceFileAtomically(dir / "f", ""), std::error_code());
     EXPECT_EQ(readFile(dir / "f"), "");
     EXPECT_THAT(entriesOf(dir.path()), ElementsAre("f"));
 }
@@ -56,7 +56,7 @@ TEST_F(ReplaceFile, ThroughALinkUpdatesTheTargetAndKeepsTheLink) {
     fs::create_directory(dir / "real");
     writeFile(dir / "real/f", "old");
     fs::create_symlink("real/f", dir / "link");
-    ASSERT_EQ(platform::replaceFileAtomically(dir / "link", "new"), 0);
+    ASSERT_EQ(platform::replaceFileAtomically(dir / "link", "new"), std::error_code());
     EXPECT_TRUE(fs::is_symlink(dir / "link"));
     EXPECT_EQ(readFile(dir / "real/f"), "new");
     EXPECT_THAT(entriesOf(dir / "real"), ElementsAre("f"));
@@ -64,15 +64,15 @@ TEST_F(ReplaceFile, ThroughALinkUpdatesTheTargetAndKeepsTheLink) {
 
 TEST_F(ReplaceFile, NameNearTheLengthLimitStillSaves) {
     const std::string name(250, 'n');
-    ASSERT_EQ(platform::replaceFileAtomically(dir / name, "x"), 0);
-    ASSERT_EQ(platform::replaceFileAtomically(dir / name, "y"), 0);
+    ASSERT_EQ(platform::replaceFileAtomically(dir / name, "x"), std::error_code());
+    ASSERT_EQ(platform::replaceFileAtomically(dir / name, "y"), std::error_code());
     EXPECT_EQ(readFile(dir / name), "y");
     EXPECT_THAT(entriesOf(dir.path()), ElementsAre(name));
 }
 
 struct Refusal {
     const char* name;
-    int error;
+    std::errc error;
     void (*prepare)(const TempDir&);
     std::string target;
 };
@@ -106,24 +106,27 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ReplaceRefused,
     ::testing::Values(
         // Read-only means no owner write permission, for root as well.
-        Refusal{"ReadOnlyFile", EACCES,
+        Refusal{"ReadOnlyFile", std::errc::permission_denied,
                 [](const TempDir& d) {
                     writeFile(d / "f", "keep");
                     ::chmod((d / "f").c_str(), 0444);
                 },
                 "f"},
-        Refusal{"Folder", EISDIR, [](const TempDir& d) { fs::create_directory(d / "f"); }, "f"},
-        Refusal{"Pipe", EINVAL, [](const TempDir& d) { ::mkfifo((d / "f").c_str(), 0644); }, "f"},
-        Refusal{"FolderPartIsAFile", ENOTDIR,
+        Refusal{"Folder", std::errc::is_a_directory,
+                [](const TempDir& d) { fs::create_directory(d / "f"); }, "f"},
+        Refusal{"Pipe", std::errc::invalid_argument,
+                [](const TempDir& d) { ::mkfifo((d / "f").c_str(), 0644); }, "f"},
+        Refusal{"FolderPartIsAFile", std::errc::not_a_directory,
                 [](const TempDir& d) { writeFile(d / "plain", "keep"); }, "plain/f"},
-        Refusal{"MissingFolder", ENOENT, [](const TempDir&) {}, "none/f"},
-        Refusal{"DanglingLink", ENOENT,
+        Refusal{"MissingFolder", std::errc::no_such_file_or_directory, [](const TempDir&) {},
+                "none/f"},
+        Refusal{"DanglingLink", std::errc::no_such_file_or_directory,
                 [](const TempDir& d) { fs::create_symlink(d / "nowhere", d / "f"); }, "f"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ReplaceFile, EmptyNameOrFolderNameIsInvalid) {
-    EXPECT_EQ(platform::replaceFileAtomically("", "x"), EINVAL);
-    EXPECT_EQ(platform::replaceFileAtomically(dir.path() + "/", "x"), EINVAL);
+    EXPECT_EQ(platform::replaceFileAtomically("", "x"), std::errc::invalid_argument);
+    EXPECT_EQ(platform::replaceFileAtomically(dir.path() + "/", "x"), std::errc::invalid_argument);
 }
 
 TEST_F(ReplaceFile, ReadOnlyFolderKeepsTheOldFileForAnOrdinaryUser) {
@@ -133,8 +136,12 @@ TEST_F(ReplaceFile, ReadOnlyFolderKeepsTheOldFileForAnOrdinaryUser) {
     ASSERT_EQ(::chmod((dir / "locked/f").c_str(), 0666), 0);
     ASSERT_EQ(::chmod((dir / "locked").c_str(), 0555), 0);
     const std::string target = dir / "locked/f";
-    EXPECT_EQ(runAsOrdinaryUser(
-                  [&] { return platform::replaceFileAtomically(target, "new") == EACCES ? 0 : 1; }),
+    EXPECT_EQ(runAsOrdinaryUser([&] {
+                  return platform::replaceFileAtomically(target, "new") ==
+                                 std::errc::permission_denied
+                             ? 0
+                             : 1;
+              }),
               0);
     EXPECT_EQ(readFile(target), "old");
     EXPECT_THAT(entriesOf(dir / "locked"), ElementsAre("f"));
@@ -148,8 +155,12 @@ TEST_F(ReplaceFile, SomeoneElsesFileIsNotReplacedThroughAWritableFolder) {
     writeFile(dir / "f", "root's");
     ASSERT_EQ(::chmod((dir / "f").c_str(), 0644), 0);
     const std::string target = dir / "f";
-    EXPECT_EQ(runAsOrdinaryUser(
-                  [&] { return platform::replaceFileAtomically(target, "new") == EACCES ? 0 : 1; }),
+    EXPECT_EQ(runAsOrdinaryUser([&] {
+                  return platform::replaceFileAtomically(target, "new") ==
+                                 std::errc::permission_denied
+                             ? 0
+                             : 1;
+              }),
               0);
     EXPECT_EQ(readFile(target), "root's");
     EXPECT_THAT(entriesOf(dir.path()), ElementsAre("f"));
@@ -180,7 +191,7 @@ TEST_F(ReplaceFile, RootKeepsTheOwnerAndGroupOfTheFileItReplaces) {
     writeFile(dir / "owned.tln", "old");
     ASSERT_EQ(::chown((dir / "owned.tln").c_str(), user.uid, user.gid), 0);
     ASSERT_EQ(::chmod((dir / "owned.tln").c_str(), 0600), 0);
-    ASSERT_EQ(platform::replaceFileAtomically(dir / "owned.tln", "new"), 0);
+    ASSERT_EQ(platform::replaceFileAtomically(dir / "owned.tln", "new"), std::error_code());
     const struct stat st = statusOf(dir / "owned.tln");
     EXPECT_EQ(st.st_uid, user.uid);
     EXPECT_EQ(st.st_gid, user.gid);
@@ -203,7 +214,8 @@ TEST_F(ReplaceFile, AnOrdinaryUserKeepsTheGroupOfASharedFile) {
     ASSERT_EQ(::chown((dir / "shared.tln").c_str(), 0, user.gid), 0);
     ASSERT_EQ(::chmod((dir / "shared.tln").c_str(), 0664), 0);
     const std::string path = dir / "shared.tln";
-    EXPECT_EQ(runAsOrdinaryUser([&] { return platform::replaceFileAtomically(path, "new"); }), 0);
+    EXPECT_EQ(
+        runAsOrdinaryUser([&] { return platform::replaceFileAtomically(path, "new").value(); }), 0);
     const struct stat st = statusOf(path);
     EXPECT_EQ(st.st_uid, user.uid);
     EXPECT_EQ(st.st_gid, user.gid);
@@ -216,7 +228,7 @@ TEST_F(ReplaceFile, AnOrdinaryUserKeepsTheGroupOfASharedFile) {
 TEST_F(ReplaceFile, OtherHardLinksKeepTheOldContent) {
     writeFile(dir / "job.tln", "old");
     fs::create_hard_link(dir / "job.tln", dir / "link.tln");
-    ASSERT_EQ(platform::replaceFileAtomically(dir / "job.tln", "new"), 0);
+    ASSERT_EQ(platform::replaceFileAtomically(dir / "job.tln", "new"), std::error_code());
     EXPECT_EQ(readFile(dir / "job.tln"), "new");
     EXPECT_EQ(readFile(dir / "link.tln"), "old");
     EXPECT_EQ(fs::hard_link_count(dir / "job.tln"), 1u);
@@ -281,7 +293,7 @@ TEST_F(ReplaceFile, RemovesWhatKilledSavesOfTheSameFileLeft) {
     fs::create_symlink("job.tln", dir / (save + "link00"));
     const LockHolder inProgress(dir / (save + "inUse1"));
     ASSERT_TRUE(inProgress.locked());
-    ASSERT_EQ(platform::replaceFileAtomically(dir / "job.tln", "new"), 0);
+    ASSERT_EQ(platform::replaceFileAtomically(dir / "job.tln", "new"), std::error_code());
     EXPECT_EQ(readFile(dir / "job.tln"), "new");
     EXPECT_THAT(entriesOf(dir.path()),
                 ElementsAre(".job.tln.a1B2c3", ".job.tln.backup", save + "a1-2c3", save + "a1B2c",
@@ -294,7 +306,8 @@ TEST_F(ReplaceFile, AFailedSaveRemovesNothing) {
     writeFile(dir / "job.tln", "old");
     ASSERT_EQ(::chmod((dir / "job.tln").c_str(), 0444), 0);
     writeFile(dir / ".job.tln.tasklane-save-a1B2c3", "half");
-    EXPECT_EQ(platform::replaceFileAtomically(dir / "job.tln", "new"), EACCES);
+    EXPECT_EQ(platform::replaceFileAtomically(dir / "job.tln", "new"),
+              std::errc::permission_denied);
     EXPECT_THAT(entriesOf(dir.path()), ElementsAre(".job.tln.tasklane-save-a1B2c3", "job.tln"));
 }
 

@@ -292,15 +292,15 @@ INSTANTIATE_TEST_SUITE_P(Depths, DeepTree,
 TEST(RenameCommand, MovesButNeverReplaces) {
     TempDir dir;
     makeTree(dir, {"a.txt", "taken.txt", "folder/x"}, {"folder", "sub"});
-    EXPECT_EQ(RenameFile(dir / "a.txt", dir / "sub/b.txt"), 0);
+    EXPECT_EQ(RenameFile(dir / "a.txt", dir / "sub/b.txt"), std::error_code());
     EXPECT_EQ(readFile(dir / "sub/b.txt"), "a.txt");
 
-    EXPECT_NE(RenameFile(dir / "sub/b.txt", dir / "taken.txt"), 0);
+    EXPECT_NE(RenameFile(dir / "sub/b.txt", dir / "taken.txt"), std::error_code());
     EXPECT_EQ(readFile(dir / "taken.txt"), "taken.txt");
     EXPECT_TRUE(fs::exists(dir / "sub/b.txt"));
 
-    EXPECT_NE(RenameFile(dir / "missing", dir / "new"), 0);
-    EXPECT_EQ(RenameFile(dir / "folder", dir / "renamed"), 0);
+    EXPECT_NE(RenameFile(dir / "missing", dir / "new"), std::error_code());
+    EXPECT_EQ(RenameFile(dir / "folder", dir / "renamed"), std::error_code());
     EXPECT_TRUE(fs::exists(dir / "renamed/x"));
 }
 
@@ -315,7 +315,7 @@ TEST(RenameCommand, MovesAFileToAnotherFileSystem) {
     }
     writeFile(dir / "move.me", "payload");
     const std::string target = other + "/tasklane-rename-" + std::to_string(::getpid());
-    EXPECT_EQ(RenameFile(dir / "move.me", target), 0);
+    EXPECT_EQ(RenameFile(dir / "move.me", target), std::error_code());
     EXPECT_EQ(readFile(target), "payload");
     EXPECT_FALSE(fs::exists(dir / "move.me"));
     fs::remove(target);

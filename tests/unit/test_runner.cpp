@@ -329,7 +329,7 @@ TEST_P(ClosingRule, HidesTheWindowOnlyWhenItShould) {
     std::string script;
     if (c.fromScript) {
         script = dir / "job.tln";
-        ASSERT_EQ(writeScriptFile(script, batch.items()), 0);
+        ASSERT_EQ(writeScriptFile(script, batch.items()), std::error_code());
     }
     Execute(batch, script);
     EXPECT_EQ(sinks.progress.visible, !c.closes);

@@ -167,7 +167,7 @@ TEST(ScriptWriter, EveryCommandSurvivesARoundTrip) {
         batch.push_back(i);
     }
     TempDir dir;
-    ASSERT_EQ(writeScriptFile(dir / "all.tln", batch), 0);
+    ASSERT_EQ(writeScriptFile(dir / "all.tln", batch), std::error_code());
     TBatch loaded;
     ASSERT_EQ(readScriptFile(dir / "all.tln", loaded), ScriptLoadResult::Loaded);
     EXPECT_EQ(loaded, batch);
@@ -420,10 +420,10 @@ TEST_P(WriterLineEnd, RefusesTheBatchAndKeepsTheOldFile) {
     writeFile(path, before);
     const TBatch batch = {makeItem({.filename = "first"}),
                           itemWith(GetParam().field, GetParam().value)};
-    EXPECT_EQ(writeScriptFile(path, batch), EINVAL);
+    EXPECT_EQ(writeScriptFile(path, batch), std::errc::invalid_argument);
     EXPECT_EQ(readFile(path), before);
     EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"kept.tln"});
-    EXPECT_EQ(writeScriptFile(dir / "new.tln", batch), EINVAL);
+    EXPECT_EQ(writeScriptFile(dir / "new.tln", batch), std::errc::invalid_argument);
     EXPECT_FALSE(std::filesystem::exists(dir / "new.tln"));
 }
 
@@ -513,8 +513,7 @@ TEST_F(ScriptDocument, FailedSaveLeavesTheOldScriptWholeForAnOrdinaryUser) {
     ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
     ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
     const int code = runAsOrdinaryUser([&] {
-        return writeScriptFile(path, {makeItem({.command = "Run", .filename = "new"})}) != 0 ? 0
-                                                                                             : 1;
+        return writeScriptFile(path, {makeItem({.command = "Run", .filename = "new"})}) ? 0 : 1;
     });
     ::chmod(dir.path().c_str(), 0755);
     EXPECT_EQ(code, 0);

@@ -1,6 +1,7 @@
 // The file type and the log-in entry in a private desktop set-up, checked with the desktop's
 // real tools: xdg-mime, xdg-open, gio, desktop-file-validate and the dex autostart runner.
 #include "common/data.h"
+#include "platform/posix/desktopentry_posix.h"
 #include "platform/process.h"
 #include "shell/autostart.h"
 #include "shell/filetype.h"
@@ -20,6 +21,8 @@
 
 using launchtest::eventually;
 using launchtest::ScopedEnv;
+using platform::detail::DesktopExecArgument;
+using platform::detail::DesktopStringValue;
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -66,7 +65,15 @@ TEST(MakeDirTree, AFileInTheWayRaisesMakeDirError) {
         MakeDirTree(dir / "file/sub/deeper");
         FAIL() << "no error";
     } catch (const MakeDirError& e) {
-        EXPECT_EQ(e.error(), EEXIST); // "file" exists and is not a folder
+        EXPECT_EQ(e.error(), std::errc::file_exists); // "file" exists and is not a folder
+        // The reason is the system's own wording, as a message box shows it.
+        const std::string prefix = "Unable to create directory " + (dir / "file") + ": ";
+        if (OnWindows) {
+            EXPECT_THAT(e.what(), ::testing::StartsWith(prefix));
+            EXPECT_GT(std::string(e.what()).size(), prefix.size());
+        } else {
+            EXPECT_EQ(e.what(), prefix + "File exists");
+        }
     }
     EXPECT_THROW(MakeDirTree(dir / "file"), MakeDirError);
     EXPECT_THROW(MakeDirTree(dir / "file/"), MakeDirError);
@@ -147,7 +154,7 @@ TEST(MakeDirTree, FolderWithoutWritePermissionRaisesForAnOrdinaryUser) {
         try {
             MakeDirTree(path);
         } catch (const MakeDirError& e) {
-            return e.error() == EACCES ? 0 : 2;
+            return e.error() == std::errc::permission_denied ? 0 : 2;
         }
         return 1;
     });

@@ -1,21 +1,25 @@
 // The Windows platform layer's own rules: UTF-8 text at the boundary of the wide calls, the
 // system's path texts, and the parts not written yet failing with a reason.
 #include "platform/clipboardholder.h"
+#include "platform/documentopener.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/module.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/processes.h"
+#include "platform/shellintegration.h"
+#include "platform/systemerror.h"
 
 #include "support/tempdir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
+#include <system_error>
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -32,7 +36,7 @@ const std::string Utf8Name = "caf\xC3\xA9 \xE2\x82\xAC.tln";
 TEST(Win32Text, Utf8NamesReachTheSystemAsTheyAre) {
     TempDir dir;
     const std::string path = dir / Utf8Name;
-    ASSERT_EQ(platform::replaceFileAtomically(path, "Tasklane 3.0\r\n"), 0);
+    ASSERT_EQ(platform::replaceFileAtomically(path, "Tasklane 3.0\r\n"), std::error_code());
     // The name the system holds, read back through the standard library's wide path.
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir.path())) {
@@ -41,11 +45,11 @@ TEST(Win32Text, Utf8NamesReachTheSystemAsTheyAre) {
     }
     EXPECT_EQ(names, std::vector<std::string>{Utf8Name});
     std::string contents;
-    EXPECT_EQ(platform::readWholeFile(path, contents), 0);
+    EXPECT_EQ(platform::readWholeFile(path, contents), std::error_code());
     EXPECT_EQ(contents, "Tasklane 3.0\r\n");
     EXPECT_TRUE(platform::isExistingFile(path));
     EXPECT_FALSE(platform::isDirectory(path));
-    EXPECT_EQ(platform::makeDirectory(dir / ("folder " + Utf8Name)), 0);
+    EXPECT_EQ(platform::makeDirectory(dir / ("folder " + Utf8Name)), std::error_code());
     EXPECT_TRUE(platform::isDirectory(dir / ("folder " + Utf8Name)));
 }
 
@@ -98,12 +102,29 @@ TEST(Win32Files, ReadOnlyFilesAreNotReplacedAndFoldersNotRead) {
     writeFile(dir / "locked.tln", "old");
     fs::permissions(dir / "locked.tln", fs::perms::owner_read);
     EXPECT_TRUE(platform::isReadOnly(dir / "locked.tln"));
-    EXPECT_EQ(platform::replaceFileAtomically(dir / "locked.tln", "new"), EACCES);
+    EXPECT_EQ(platform::replaceFileAtomically(dir / "locked.tln", "new"),
+              std::errc::permission_denied);
     EXPECT_EQ(readFile(dir / "locked.tln"), "old");
     std::string contents;
-    EXPECT_EQ(platform::readWholeFile(dir.path(), contents), EISDIR);
-    EXPECT_EQ(platform::readWholeFile("NUL", contents), EINVAL);
-    EXPECT_EQ(platform::moveNoReplace(dir / "locked.tln", dir / "locked.tln"), EEXIST);
+    EXPECT_EQ(platform::readWholeFile(dir.path(), contents), std::errc::is_a_directory);
+    EXPECT_EQ(platform::readWholeFile("NUL", contents), std::errc::invalid_argument);
+    EXPECT_EQ(platform::moveNoReplace(dir / "locked.tln", dir / "locked.tln"),
+              std::errc::file_exists);
+}
+
+// The windows module is a library named as the system names them.
+TEST(Win32Modules, TheWindowsModuleIsADll) {
+    EXPECT_EQ(platform::moduleFileName("tasklane-windows"), "tasklane-windows.dll");
+}
+
+// Failures read as the system words them, without the line end its messages carry.
+TEST(Win32Errors, SystemErrorsAreWordedByTheSystem) {
+    const std::string text = platform::errorText({ERROR_FILE_NOT_FOUND, std::system_category()});
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.back(), '.') << text;
+    EXPECT_EQ(std::error_code(ERROR_FILE_NOT_FOUND, std::system_category()),
+              std::errc::no_such_file_or_directory);
 }
 
 // What is not written yet says so instead of doing nothing.
@@ -139,7 +160,18 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "The process list"},
         GapCase{"ProcessRequests", [] { platform::ProcessRef::open(4); },
-                "Ending or killing a process"}),
+                "Ending or killing a process"},
+        GapCase{"RunOfADocument", [] { platform::openerCommand("C:\\notes.txt"); },
+                "Opening a document from a Run item"},
+        GapCase{"FileTypeRegistration",
+                [] { platform::registerScriptFileType("C:\\Tasklane\\tasklane.exe", ""); },
+                "Registering the script file type"},
+        GapCase{"AutostartEntry",
+                [] {
+                    platform::writeAutostartEntry("C:\\Startup\\nightly.tln",
+                                                  "C:\\Tasklane\\tasklane.exe");
+                },
+                "Starting a script at log-in"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Win32Gaps, TextToClipboardFailsWithItsReason) {

@@ -1,5 +1,6 @@
 #include "platform/displayprobe.h"
 
+#include "platform/desktop.h"
 #include "platform/environment.h"
 #include "platform/posix/unique_fd.h"
 
@@ -13,6 +14,11 @@
 namespace platform {
 
 namespace {
+
+bool isSet(const char* name) {
+    const auto value = environmentVariable(name);
+    return value && !value->empty();
+}
 
 // The compositor that started this process may hand it a connected socket by number.
 bool handedOverSocketIsOpen(const std::string& text) {
@@ -51,6 +57,34 @@ bool waylandDisplayAnswers() {
     const UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     return socket.valid() && ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address),
                                        sizeof address) == 0;
+}
+
+// The order Qt itself follows when it chooses the platform on Linux.
+std::vector<std::string> defaultToolkitPlatforms() {
+    std::vector<std::string> platforms;
+    // Set counts, even to an empty text, as it does for Qt.
+    if (environmentVariable("WAYLAND_DISPLAY").has_value() ||
+        environmentVariable("XDG_SESSION_TYPE") == "wayland") {
+        platforms.emplace_back("wayland");
+    }
+    platforms.emplace_back("xcb");
+    return platforms;
+}
+
+bool toolkitPlatformDisplayAnswers(const std::string& name) {
+    if (name == "xcb") {
+        return DesktopSession().isOpen();
+    }
+    if (name.starts_with("wayland")) {
+        return waylandDisplayAnswers();
+    }
+    return true;
+}
+
+// The toolkit ends the program when the X display it is told to use does not answer.
+bool namedDisplayAnswers() {
+    const bool onlyX11 = !isSet("WAYLAND_DISPLAY") && !isSet("QT_QPA_PLATFORM");
+    return !onlyX11 || DesktopSession().isOpen();
 }
 
 } // namespace platform

@@ -61,7 +61,7 @@ std::string userDataFolder() {
 // Reads XDG_DESKTOP_DIR="$HOME/Desktop" from user-dirs.dirs.
 static std::optional<std::string> desktopFromUserDirs() {
     std::string text;
-    if (readWholeFile(userConfigFolder() + "/user-dirs.dirs", text) != 0) {
+    if (readWholeFile(userConfigFolder() + "/user-dirs.dirs", text)) {
         return std::nullopt;
     }
     const std::string key = "XDG_DESKTOP_DIR=\"";

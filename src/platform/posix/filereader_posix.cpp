@@ -1,6 +1,7 @@
 #include "platform/filereader.h"
 
 #include "platform/files.h"
+#include "platform/posix/systemerror_posix.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -15,11 +16,11 @@ FileReader::~FileReader() {
     }
 }
 
-int FileReader::open(const std::string& path) {
+std::error_code FileReader::open(const std::string& path) {
     // Not blocking on open: a pipe with no writer would wait for one forever.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        return errno;
+        return detail::lastErrno();
     }
     struct stat st {};
     int error = 0;
@@ -34,7 +35,7 @@ int FileReader::open(const std::string& path) {
     }
     if (error != 0) {
         ::close(fd);
-        return error;
+        return detail::errnoError(error);
     }
     if (fd_ >= 0) {
         ::close(fd_);
@@ -42,7 +43,8 @@ int FileReader::open(const std::string& path) {
     fd_ = fd;
     sizeAtOpen_ = static_cast<std::uint64_t>(st.st_size);
     readSoFar_ = 0;
-    return 0;
+    error_.clear();
+    return {};
 }
 
 long long FileReader::read(char* into, std::size_t size) {
@@ -51,11 +53,13 @@ long long FileReader::read(char* into, std::size_t size) {
         n = ::read(fd_, into, size);
     } while (n < 0 && errno == EINTR);
     if (n < 0) {
-        return -errno;
+        error_ = detail::lastErrno();
+        return -1;
     }
     readSoFar_ += static_cast<std::uint64_t>(n);
     if (readSoFar_ > MaximumReadSize) { // a file that grew while it was read
-        return -EFBIG;
+        error_ = detail::errnoError(EFBIG);
+        return -1;
     }
     return n;
 }

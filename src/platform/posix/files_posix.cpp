@@ -2,6 +2,7 @@
 #include "platform/files.h"
 
 #include "platform/posix/ownership_posix.h"
+#include "platform/posix/systemerror_posix.h"
 #include "platform/posix/unique_fd.h"
 
 #include <algorithm>
@@ -145,7 +146,8 @@ static bool settleOwnerAndMode(int fd, const struct stat* old) {
     return true;
 }
 
-int replaceFileAtomically(const std::string& path, const std::string& contents) {
+// The errno-valued steps of a save, reported once at its end.
+static int replaceFileAtomicallyErrno(const std::string& path, const std::string& contents) {
     if (path.empty() || path.back() == '/') {
         return EINVAL;
     }
@@ -199,6 +201,11 @@ int replaceFileAtomically(const std::string& path, const std::string& contents) 
     return 0;
 }
 
+std::error_code replaceFileAtomically(const std::string& path, const std::string& contents) {
+    const int error = replaceFileAtomicallyErrno(path, contents);
+    return error == 0 ? std::error_code() : detail::errnoError(error);
+}
+
 // ---- Directory -------------------------------------------------------------------------
 
 Directory::~Directory() {
@@ -224,17 +231,17 @@ Directory& Directory::operator=(Directory&& other) noexcept {
 Directory Directory::open(const std::string& path, bool followLink) {
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
     const int fd = ::open(path.empty() ? "." : path.c_str(), flags);
-    return fd >= 0 ? Directory(fd, 0) : Directory(-1, errno);
+    return fd >= 0 ? Directory(fd, {}) : Directory(-1, detail::lastErrno());
 }
 
 Directory Directory::openChild(const std::string& name) const {
     const int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-    return fd >= 0 ? Directory(fd, 0) : Directory(-1, errno);
+    return fd >= 0 ? Directory(fd, {}) : Directory(-1, detail::lastErrno());
 }
 
 Directory Directory::openParent() const {
     const int fd = ::openat(fd_, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-    return fd >= 0 ? Directory(fd, 0) : Directory(-1, errno);
+    return fd >= 0 ? Directory(fd, {}) : Directory(-1, detail::lastErrno());
 }
 
 Directory::Identity Directory::identity() const {
@@ -313,8 +320,8 @@ bool Directory::removeSubfolder(const std::string& name) const {
     return ::unlinkat(fd_, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
-int Directory::makeSubfolder(const std::string& name) const {
-    return ::mkdirat(fd_, name.c_str(), 0777) == 0 ? 0 : errno;
+std::error_code Directory::makeSubfolder(const std::string& name) const {
+    return ::mkdirat(fd_, name.c_str(), 0777) == 0 ? std::error_code() : detail::lastErrno();
 }
 
 bool Directory::makeEntryWritable(const std::string& name) const {
@@ -353,8 +360,8 @@ bool removeFile(const std::string& path) {
     return ::unlink(path.c_str()) == 0;
 }
 
-int makeDirectory(const std::string& path) {
-    return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+std::error_code makeDirectory(const std::string& path) {
+    return ::mkdir(path.c_str(), 0777) == 0 ? std::error_code() : detail::lastErrno();
 }
 
 // Copies a regular file to a new name that must not exist yet, keeping its mode and times.
@@ -403,7 +410,7 @@ static int copyToNewFile(const std::string& from, const std::string& to) {
     return error;
 }
 
-int moveNoReplace(const std::string& from, const std::string& to) {
+static int moveNoReplaceErrno(const std::string& from, const std::string& to) {
     if (from.empty() || to.empty()) {
         return ENOENT;
     }
@@ -438,6 +445,11 @@ int moveNoReplace(const std::string& from, const std::string& to) {
         return error;
     }
     return 0;
+}
+
+std::error_code moveNoReplace(const std::string& from, const std::string& to) {
+    const int error = moveNoReplaceErrno(from, to);
+    return error == 0 ? std::error_code() : detail::errnoError(error);
 }
 
 } // namespace platform

@@ -4,6 +4,10 @@
 
 namespace platform {
 
+std::string moduleFileName(const std::string& name) {
+    return "lib" + name + ".so";
+}
+
 void* loadModuleFunction(const std::string& path, const char* name, std::string& error) {
     // The module stays loaded until the program ends.
     void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -11,21 +11,26 @@
 
 namespace platform {
 
+// The C runtime's file calls report errno values, which are the standard's error numbers.
+static std::error_code runtimeError(int value) {
+    return {value, std::generic_category()};
+}
+
 FileReader::~FileReader() {
     if (fd_ >= 0) {
         ::_close(fd_);
     }
 }
 
-int FileReader::open(const std::string& path) {
+std::error_code FileReader::open(const std::string& path) {
     // The runtime's open refuses a folder as "access denied"; the caller is told what it is.
     const DWORD attributes = ::GetFileAttributesW(detail::widen(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return EISDIR;
+        return std::make_error_code(std::errc::is_a_directory);
     }
     const int fd = ::_wopen(detail::widen(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
     if (fd < 0) {
-        return errno;
+        return runtimeError(errno);
     }
     struct _stat64 st {};
     int error = 0;
@@ -40,7 +45,7 @@ int FileReader::open(const std::string& path) {
     }
     if (error != 0) {
         ::_close(fd);
-        return error;
+        return runtimeError(error);
     }
     if (fd_ >= 0) {
         ::_close(fd_);
@@ -48,18 +53,21 @@ int FileReader::open(const std::string& path) {
     fd_ = fd;
     sizeAtOpen_ = static_cast<std::uint64_t>(st.st_size);
     readSoFar_ = 0;
-    return 0;
+    error_.clear();
+    return {};
 }
 
 long long FileReader::read(char* into, std::size_t size) {
     const unsigned piece = size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(size);
     const int n = ::_read(fd_, into, piece);
     if (n < 0) {
-        return -errno;
+        error_ = runtimeError(errno);
+        return -1;
     }
     readSoFar_ += static_cast<std::uint64_t>(n);
     if (readSoFar_ > MaximumReadSize) { // a file that grew while it was read
-        return -EFBIG;
+        error_ = std::make_error_code(std::errc::file_too_large);
+        return -1;
     }
     return n;
 }

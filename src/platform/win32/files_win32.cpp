@@ -9,7 +9,6 @@
 
 #include <aclapi.h>
 #include <algorithm>
-#include <cerrno>
 #include <random>
 
 namespace platform {
@@ -162,16 +161,16 @@ static bool writeAll(HANDLE file, const std::string& contents) {
     return true;
 }
 
-int replaceFileAtomically(const std::string& path, const std::string& contents) {
+std::error_code replaceFileAtomically(const std::string& path, const std::string& contents) {
     if (path.empty() || lastSeparatorOf(path) == path.size() - 1) {
-        return EINVAL;
+        return std::make_error_code(std::errc::invalid_argument);
     }
     // Saving through a link updates the file the link points at and keeps the link.
     std::string target = path;
     if (isSymlink(path)) {
         target = resolvedPath(path);
         if (target.empty()) {
-            return ENOENT;
+            return std::make_error_code(std::errc::no_such_file_or_directory);
         }
     }
     // Only a file that could be written in place is replaced: the rename must not bypass the
@@ -179,10 +178,10 @@ int replaceFileAtomically(const std::string& path, const std::string& contents) 
     const DWORD old = ownAttributes(target);
     if (old != NoAttributes) {
         if ((old & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            return EISDIR;
+            return std::make_error_code(std::errc::is_a_directory);
         }
         if ((old & FILE_ATTRIBUTE_READONLY) != 0) {
-            return EACCES;
+            return std::make_error_code(std::errc::permission_denied);
         }
     }
     const TemporaryName name = temporaryNameOf(target);
@@ -193,14 +192,14 @@ int replaceFileAtomically(const std::string& path, const std::string& contents) 
         file.reset(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.valid() && ::GetLastError() != ERROR_FILE_EXISTS) {
-            return detail::errnoOfLastError();
+            return detail::lastSystemError();
         }
     }
     if (!file.valid()) {
-        return EEXIST;
+        return std::make_error_code(std::errc::file_exists);
     }
     if (!writeAll(file.get(), contents) || !::FlushFileBuffers(file.get())) {
-        const int error = detail::errnoOfLastError();
+        const std::error_code error = detail::lastSystemError();
         file.reset();
         ::DeleteFileW(temporary.c_str());
         return error;
@@ -208,12 +207,12 @@ int replaceFileAtomically(const std::string& path, const std::string& contents) 
     file.reset();
     if (!::MoveFileExW(temporary.c_str(), widen(target).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const int error = detail::errnoOfLastError();
+        const std::error_code error = detail::lastSystemError();
         ::DeleteFileW(temporary.c_str());
         return error;
     }
     removeStaleTemporaries(name);
-    return 0;
+    return {};
 }
 
 // Walking a tree through open folders is the next step of this layer; until then every use of
@@ -250,7 +249,7 @@ bool Directory::removeEntry(const std::string&) const {
 bool Directory::removeSubfolder(const std::string&) const {
     detail::notAvailableYet(FolderWalks);
 }
-int Directory::makeSubfolder(const std::string&) const {
+std::error_code Directory::makeSubfolder(const std::string&) const {
     detail::notAvailableYet(FolderWalks);
 }
 bool Directory::makeEntryWritable(const std::string&) const {
@@ -281,20 +280,21 @@ bool removeFile(const std::string& path) {
     return ::DeleteFileW(widen(path).c_str()) != 0;
 }
 
-int makeDirectory(const std::string& path) {
+std::error_code makeDirectory(const std::string& path) {
     if (path.empty()) {
-        return ENOENT;
+        return std::make_error_code(std::errc::no_such_file_or_directory);
     }
-    return ::CreateDirectoryW(widen(path).c_str(), nullptr) ? 0 : detail::errnoOfLastError();
+    return ::CreateDirectoryW(widen(path).c_str(), nullptr) ? std::error_code()
+                                                            : detail::lastSystemError();
 }
 
-int moveNoReplace(const std::string& from, const std::string& to) {
+std::error_code moveNoReplace(const std::string& from, const std::string& to) {
     if (pathExists(to)) {
-        return EEXIST;
+        return std::make_error_code(std::errc::file_exists);
     }
     return ::MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_COPY_ALLOWED)
-               ? 0
-               : detail::errnoOfLastError();
+               ? std::error_code()
+               : detail::lastSystemError();
 }
 
 static std::string withSeparator(const std::string& folder) {

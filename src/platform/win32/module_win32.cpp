@@ -7,6 +7,10 @@
 
 namespace platform {
 
+std::string moduleFileName(const std::string& name) {
+    return name + ".dll";
+}
+
 void* loadModuleFunction(const std::string& path, const char* name, std::string& error) {
     // The module stays loaded until the program ends.
     const HMODULE module = ::LoadLibraryW(detail::widen(path).c_str());

@@ -77,6 +77,10 @@ int errnoOfLastError() {
     return errnoOf(::GetLastError());
 }
 
+std::error_code lastSystemError() {
+    return {static_cast<int>(::GetLastError()), std::system_category()};
+}
+
 void notAvailableYet(const std::string& capability) {
     throw std::runtime_error(capability + " is not available on Windows yet");
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <system_error>
 
 // The boundary between the program's UTF-8 text and the system's UTF-16 (wide) calls: every
 // conversion of the Windows layer goes through here.
@@ -13,6 +14,9 @@ std::string narrow(std::wstring_view wide);
 // still report errno values.
 int errnoOf(unsigned long systemError);
 int errnoOfLastError();
+
+// GetLastError as the layer reports a failure.
+std::error_code lastSystemError();
 
 // Ends the call of a capability this system's layer does not offer yet with an error the
 // caller reports: "<capability> is not available on Windows yet".
