@@ -1,6 +1,5 @@
 #include "gui/toolkitplatform.h"
 
-#include "platform/desktop.h"
 #include "platform/displayprobe.h"
 
 #include <QCoreApplication>
@@ -9,6 +8,8 @@
 #include <QJsonObject>
 #include <QPluginLoader>
 #include <QStringList>
+
+#include <optional>
 
 namespace {
 
@@ -38,8 +39,8 @@ QStringList platformKeysOf(const QJsonObject& metaData) {
     return keys;
 }
 
-// The names of the installed platform plugins, read from their metadata without loading them.
-QStringList installedPlatforms() {
+// The folders Qt looks for platform plugins in.
+QStringList pluginFolders() {
     QStringList folders;
     if (const QString own = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH"); !own.isEmpty()) {
         folders << own;
@@ -47,11 +48,16 @@ QStringList installedPlatforms() {
     for (const QString& path : QCoreApplication::libraryPaths()) {
         folders << path + "/platforms";
     }
+    return folders;
+}
+
+// The names of the installed platform plugins, read from their metadata without loading them.
+QStringList installedPlatforms() {
     QStringList keys;
     for (const QStaticPlugin& plugin : QPluginLoader::staticPlugins()) {
         keys << platformKeysOf(plugin.metaData());
     }
-    for (const QString& folder : folders) {
+    for (const QString& folder : pluginFolders()) {
         for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files)) {
             keys << platformKeysOf(QPluginLoader(file.absoluteFilePath()).metaData());
         }
@@ -59,9 +65,22 @@ QStringList installedPlatforms() {
     return keys;
 }
 
+// A plugin is usually in a file named after its platform; reading that one file's metadata
+// answers without reading those of every installed plugin.
+bool installedUnderItsOwnName(const QString& platform) {
+    for (const QString& folder : pluginFolders()) {
+        const QString file = folder + "/libq" + platform + ".so";
+        if (QFileInfo::exists(file) && platformKeysOf(QPluginLoader(file).metaData())
+                                           .contains(platform, Qt::CaseInsensitive)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool displayAnswers(const QString& platform) {
     if (platform == "xcb") {
-        return platform::DesktopSession().isOpen();
+        return platform::xDisplayAnswers();
     }
     if (platform.startsWith("wayland")) {
         return platform::waylandDisplayAnswers();
@@ -72,11 +91,20 @@ bool displayAnswers(const QString& platform) {
 } // namespace
 
 bool ToolkitPlatformCanStart() {
-    const QStringList installed = installedPlatforms();
+    std::optional<QStringList> installed; // read when a platform is not found under its name
+    const auto isInstalled = [&installed](const QString& platform) {
+        if (installedUnderItsOwnName(platform)) {
+            return true;
+        }
+        if (!installed) {
+            installed = installedPlatforms();
+        }
+        return installed->contains(platform, Qt::CaseInsensitive);
+    };
     for (const QString& entry : platformsToTry()) {
         // "name:option=value,..." passes options to the platform.
         const QString platform = entry.section(':', 0, 0).trimmed().toLower();
-        if (installed.contains(platform, Qt::CaseInsensitive) && displayAnswers(platform)) {
+        if (isInstalled(platform) && displayAnswers(platform)) {
             return true;
         }
     }

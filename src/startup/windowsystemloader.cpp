@@ -1,5 +1,5 @@
 #include "platform/console.h"
-#include "platform/desktop.h"
+#include "platform/displayprobe.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/module.h"
@@ -17,7 +17,7 @@ bool isSet(const char* name) {
 // DISPLAY (a cron job, a closed remote session) should run the script headless instead.
 bool displayAnswers() {
     const bool onlyX11 = !isSet("WAYLAND_DISPLAY") && !isSet("QT_QPA_PLATFORM");
-    return !onlyX11 || platform::DesktopSession().isOpen();
+    return !onlyX11 || platform::xDisplayAnswers();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/environment.h"
 #include "platform/posix/unique_fd.h"
+#include "platform/posix/xlib_posix.h"
 
 #include <charconv>
 #include <cstring>
@@ -51,6 +52,19 @@ bool waylandDisplayAnswers() {
     const UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     return socket.valid() && ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address),
                                        sizeof address) == 0;
+}
+
+bool xDisplayAnswers() {
+    static const bool answers = [] {
+        const x11::Xlib* xlib = x11::xlib();
+        Display* display = xlib != nullptr ? xlib->XOpenDisplay(nullptr) : nullptr;
+        if (display == nullptr) {
+            return false;
+        }
+        xlib->XCloseDisplay(display);
+        return true;
+    }();
+    return answers;
 }
 
 } // namespace platform

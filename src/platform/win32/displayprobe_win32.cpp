@@ -7,4 +7,9 @@ bool waylandDisplayAnswers() {
     return false;
 }
 
+// Nor an X server.
+bool xDisplayAnswers() {
+    return false;
+}
+
 } // namespace platform
