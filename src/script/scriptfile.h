@@ -1,5 +1,6 @@
 #pragma once
 #include "script/batchitem.h"
+#include "script/batchrows.h"
 
 #include <cstdint>
 #include <string>
@@ -44,11 +45,13 @@ ScriptLoadResult readScriptTextForRun(std::string_view text, ScriptRun& run,
 
 // The whole text of a script: the header and eight lines per item, each ended by CR LF.
 std::string scriptText(const TBatch& batch);
+std::string scriptText(const BatchRows& batch);
 // True when a script can keep the batch: no field of an item holds a line end.
 bool scriptCanHold(const TBatch& batch);
 // Writes the script, replacing any existing file atomically. Returns 0 or an errno: EINVAL,
 // with the file untouched, for a batch a script cannot hold (see scriptCanHold).
 int writeScriptFile(const std::string& path, const TBatch& batch);
+int writeScriptFile(const std::string& path, const BatchRows& batch);
 
 // The name with ".tln" appended when its file part has no extension.
 std::string withScriptExtension(const std::string& path);

@@ -49,7 +49,7 @@ void RunCommands::preview() {
     if (preview_ == nullptr) {
         preview_ = new TPreviewForm(&window_);
     }
-    preview_->showPreviews(PreviewBatch(document_.items(), CommandLineArgs));
+    preview_->showPreviews(PreviewBatch(document_.items().toBatch(), CommandLineArgs));
     preview_->show();
     preview_->raise();
     preview_->activateWindow();
