@@ -447,7 +447,8 @@ class DocumentLineEnd : public testing::TestWithParam<LineEndCase> {
     }
     void TearDown() override { batch.removeObserver(&log); }
     void expectUnchanged() {
-        EXPECT_EQ(batch.items().toBatch(), TBatch{makeItem({.command = "Copy", .filename = "/tmp/a"})});
+        EXPECT_EQ(batch.items().toBatch(),
+                  TBatch{makeItem({.command = "Copy", .filename = "/tmp/a"})});
         EXPECT_EQ(log.announced, 0);
         EXPECT_EQ(log.done, 0);
     }
