@@ -18,11 +18,16 @@ median() {
     awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'
 }
 load=$(median "$work/headless.txt" load)
-printf '%-40s %12s %12s\n' "$items items, medians of $runs runs" "ms" "vs headless load"
+# The processor time of each edit beside its wall time: on a busy machine the wall time also
+# counts the turns other processes had.
+printf '%-40s %12s %12s %12s\n' "$items items, medians of $runs runs" "ms" "vs headless load" "cpu ms"
 printf '%-40s %12.2f %12s\n' "headless load (reference)" "$load" "1.00"
-for op in open select type delete move paste undo redo deleteall undoall; do
+value=$(median "$work/editor.txt" open)
+printf '%-40s %12.3f %12.2f\n' "editor: open" "$value" "$(echo "$value / $load" | bc -l)"
+for op in select type delete move paste undo redo deleteall undoall; do
   value=$(median "$work/editor.txt" "$op")
-  printf '%-40s %12.3f %12.2f\n' "editor: $op" "$value" "$(echo "$value / $load" | bc -l)"
+  printf '%-40s %12.3f %12.2f %12.3f\n' "editor: $op" "$value" "$(echo "$value / $load" | bc -l)" \
+    "$(median "$work/editor.txt" "${op}_cpu")"
 done
 printf '%-40s %9s MB %9s MB\n' "peak memory (editor, headless)" \
   "$(median "$work/editor.txt" peak_mb)" "$(median "$work/headless.txt" peak_mb)"

@@ -18,6 +18,8 @@
 #include <cstring>
 #include <functional>
 #include <sys/resource.h>
+#include <time.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,17 +31,37 @@ double millisecondsOf(const std::function<void()>& work) {
         .count();
 }
 
-// The median of several repetitions of one edit, each followed by the window's own updates.
-double medianOf(int repetitions, const std::function<void()>& edit) {
-    std::vector<double> times;
+double threadCpuMilliseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The median wall time of several repetitions of one edit, each followed by the window's own
+// updates, and the median processor time the program's thread spent on them: on a busy machine
+// the wall time also counts the turns other processes had, the processor time only our work.
+struct EditTimes {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+EditTimes medianOf(int repetitions, const std::function<void()>& edit) {
+    std::vector<double> walls;
+    std::vector<double> cpus;
     for (int i = 0; i < repetitions; ++i) {
-        times.push_back(millisecondsOf([&] {
+        const double cpuBefore = threadCpuMilliseconds();
+        walls.push_back(millisecondsOf([&] {
             edit();
             QCoreApplication::processEvents();
         }));
+        cpus.push_back(threadCpuMilliseconds() - cpuBefore);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return {median(walls), median(cpus)};
 }
 
 long peakMegabytes() {
@@ -81,7 +103,7 @@ int editor(int argc, char** argv, const char* script) {
         window->repaint();
     });
     const int middle = static_cast<int>(window->document().size() / 2);
-    const double select = medianOf(21, [&] {
+    const EditTimes select = medianOf(21, [&] {
         static int step = 0;
         window->selectRow(middle + (step++ % 2));
     });
@@ -92,21 +114,26 @@ int editor(int argc, char** argv, const char* script) {
     QAction* undoStep = part<QAction>(*window, "edit_undo");
     QAction* redoStep = part<QAction>(*window, "edit_redo");
     QAction* deleteAllRows = part<QAction>(*window, "edit_deleteall");
-    const double type = medianOf(21, [&] { QTest::keyClick(filename, Qt::Key_X); });
-    const double remove = medianOf(21, [&] { deleteRow->trigger(); });
-    const double move = medianOf(21, [&] { moveUp->trigger(); });
+    const EditTimes type = medianOf(21, [&] { QTest::keyClick(filename, Qt::Key_X); });
+    const EditTimes remove = medianOf(21, [&] { deleteRow->trigger(); });
+    const EditTimes move = medianOf(21, [&] { moveUp->trigger(); });
     part<QAction>(*window, "edit_copy")->trigger();
-    const double paste = medianOf(21, [&] { pasteRow->trigger(); });
+    const EditTimes paste = medianOf(21, [&] { pasteRow->trigger(); });
     // Taking back the pastes one by one and making them again; then every row deleted at once
     // and brought back.
-    const double undo = medianOf(21, [&] { undoStep->trigger(); });
-    const double redo = medianOf(21, [&] { redoStep->trigger(); });
-    const double deleteAll = medianOf(1, [&] { deleteAllRows->trigger(); });
-    const double undoAll = medianOf(1, [&] { undoStep->trigger(); });
-    std::printf("open %.2f select %.3f type %.3f delete %.3f move %.3f paste %.3f undo %.3f "
-                "redo %.3f deleteall %.3f undoall %.3f peak_mb %ld rows %zu\n",
-                open, select, type, remove, move, paste, undo, redo, deleteAll, undoAll,
-                peakMegabytes(), window->document().size());
+    const EditTimes undo = medianOf(21, [&] { undoStep->trigger(); });
+    const EditTimes redo = medianOf(21, [&] { redoStep->trigger(); });
+    const EditTimes deleteAll = medianOf(1, [&] { deleteAllRows->trigger(); });
+    const EditTimes undoAll = medianOf(1, [&] { undoStep->trigger(); });
+    std::printf("open %.2f", open);
+    const std::pair<const char*, EditTimes> edits[] = {
+        {"select", select}, {"type", type},           {"delete", remove},
+        {"move", move},     {"paste", paste},         {"undo", undo},
+        {"redo", redo},     {"deleteall", deleteAll}, {"undoall", undoAll}};
+    for (const auto& [name, times] : edits) {
+        std::printf(" %s %.3f %s_cpu %.3f", name, times.wall, name, times.cpu);
+    }
+    std::printf(" peak_mb %ld rows %zu\n", peakMegabytes(), window->document().size());
     delete window;
     data_FreeMem();
     return 0;

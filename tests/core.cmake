@@ -1,6 +1,7 @@
 tasklane_test(tasklane_core_tests SOURCES
   unit/test_textlines.cpp
   unit/test_scriptfile.cpp
+  unit/test_batchrows.cpp
   unit/test_commandtable.cpp
   unit/test_wait.cpp
 WIN32_SOURCES

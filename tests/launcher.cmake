@@ -7,7 +7,7 @@ POSIX_SOURCES
   e2e/test_run_e2e.cpp
   process/xserver.cpp
   process/xwindowlook.cpp
-POSIX_LIBS tasklane_x11
+POSIX_LIBS tasklane_x11 X11::X11
 )
 if(NOT WIN32)
   add_dependencies(tasklane_launcher_tests launch_probe run_until_killed tl_noclone3 tl_xwindow)

@@ -13,7 +13,7 @@ POSIX_SOURCES
   process/xwindowlook.cpp
   process/test_windowstate_e2e.cpp
   process/test_waylandclipboard.cpp
-POSIX_LIBS tasklane_x11
+POSIX_LIBS tasklane_x11 X11::X11
 )
 if(NOT WIN32)
   add_dependencies(tasklane_process_tests tl_waiter tl_xwindow tasklane-clipboard

@@ -20,4 +20,9 @@ bool namedDisplayAnswers();
 // closed again at once.
 bool waylandDisplayAnswers();
 
+// True when the X display DISPLAY names accepts a connection. The server is asked once per
+// process and the connection closed at once; later calls give the same answer, since the display
+// a process was started for does not change while it runs.
+bool xDisplayAnswers();
+
 } // namespace platform

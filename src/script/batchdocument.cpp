@@ -69,7 +69,7 @@ bool BatchDocument::insert(std::size_t row, TBatchItem item) {
     }
     const BatchChange change{BatchChange::Kind::Inserted, row};
     aboutToChange(change);
-    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(row), std::move(item));
+    items_.insert(row, std::move(item));
     changed(change);
     return true;
 }
@@ -82,7 +82,7 @@ void BatchDocument::remove(std::size_t row) {
     checkRow(row, items_.size());
     const BatchChange change{BatchChange::Kind::Removed, row};
     aboutToChange(change);
-    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(row));
+    items_.erase(row);
     changed(change);
 }
 
@@ -94,14 +94,7 @@ void BatchDocument::move(std::size_t row, std::size_t before) {
     }
     const BatchChange change{BatchChange::Kind::Moved, row, before};
     aboutToChange(change);
-    const auto first = items_.begin();
-    const auto from = first + static_cast<std::ptrdiff_t>(row);
-    const auto to = first + static_cast<std::ptrdiff_t>(before);
-    if (before < row) {
-        std::rotate(to, from, from + 1);
-    } else {
-        std::rotate(from, from + 1, to);
-    }
+    items_.move(row, before);
     changed(change);
 }
 
@@ -131,7 +124,7 @@ bool BatchDocument::replaceAll(TBatch items) {
     }
     const BatchChange change{BatchChange::Kind::Replaced};
     aboutToChange(change);
-    items_ = std::move(items);
+    items_.assign(std::move(items));
     changed(change);
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "script/batchitem.h"
+#include "script/batchrows.h"
 #include "script/scriptfile.h"
 
 #include <cstddef>
@@ -42,7 +43,7 @@ class BatchDocument {
   public:
     std::string CurrentFile;
 
-    const TBatch& items() const { return items_; }
+    const BatchRows& items() const { return items_; }
     std::size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
     // The item of a row; raises std::out_of_range for a row that is not there.
@@ -78,6 +79,6 @@ class BatchDocument {
     void changed(const BatchChange& change);
     void checkRow(std::size_t row, std::size_t limit) const;
 
-    TBatch items_;
+    BatchRows items_;
     std::vector<BatchObserver*> observers_;
 };

@@ -344,7 +344,10 @@ ScriptLoadResult readScriptTextForRun(std::string_view text, ScriptRun& run,
     return readRun(pieces, run);
 }
 
-std::string scriptText(const TBatch& batch) {
+namespace {
+
+// The writer over any list of items in row order: a loaded batch or the editor's rows.
+template <class Items> std::string textOf(const Items& batch) {
     std::size_t size = ScriptHeader.size() + 2;
     for (const auto& item : batch) {
         size += textSizeOf(item);
@@ -381,15 +384,37 @@ std::string scriptText(const TBatch& batch) {
     return text;
 }
 
-bool scriptCanHold(const TBatch& batch) {
+template <class Items> bool canHold(const Items& batch) {
     return std::none_of(batch.begin(), batch.end(), holdsLineEnd);
 }
 
-std::error_code writeScriptFile(const std::string& path, const TBatch& batch) {
-    if (!scriptCanHold(batch)) {
+template <class Items> std::error_code writeItems(const std::string& path, const Items& batch) {
+    if (!canHold(batch)) {
         return std::make_error_code(std::errc::invalid_argument);
     }
-    return platform::replaceFileAtomically(path, scriptText(batch));
+    return platform::replaceFileAtomically(path, textOf(batch));
+}
+
+} // namespace
+
+std::string scriptText(const TBatch& batch) {
+    return textOf(batch);
+}
+
+std::string scriptText(const BatchRows& batch) {
+    return textOf(batch);
+}
+
+bool scriptCanHold(const TBatch& batch) {
+    return canHold(batch);
+}
+
+std::error_code writeScriptFile(const std::string& path, const TBatch& batch) {
+    return writeItems(path, batch);
+}
+
+std::error_code writeScriptFile(const std::string& path, const BatchRows& batch) {
+    return writeItems(path, batch);
 }
 
 std::string withScriptExtension(const std::string& path) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "script/batchitem.h"
+#include "script/batchrows.h"
 
 #include <cstdint>
 #include <string>
@@ -45,12 +46,14 @@ ScriptLoadResult readScriptTextForRun(std::string_view text, ScriptRun& run,
 
 // The whole text of a script: the header and eight lines per item, each ended by CR LF.
 std::string scriptText(const TBatch& batch);
+std::string scriptText(const BatchRows& batch);
 // True when a script can keep the batch: no field of an item holds a line end.
 bool scriptCanHold(const TBatch& batch);
 // Writes the script, replacing any existing file atomically. Returns no error or why it failed:
 // invalid_argument, with the file untouched, for a batch a script cannot hold (see
 // scriptCanHold).
 std::error_code writeScriptFile(const std::string& path, const TBatch& batch);
+std::error_code writeScriptFile(const std::string& path, const BatchRows& batch);
 
 // The name with ".tln" appended when its file part has no extension.
 std::string withScriptExtension(const std::string& path);

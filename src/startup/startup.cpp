@@ -102,7 +102,8 @@ RunOutcome previewScript(const CommandLine& commandLine) {
     if (batch.CurrentFile.empty()) {
         return RunOutcome::NotLoaded;
     }
-    std::vector<ItemPreview> previews = PreviewBatch(batch.items(), commandLine.arguments);
+    std::vector<ItemPreview> previews =
+        PreviewBatch(batch.items().toBatch(), commandLine.arguments);
     if (platform::stdoutIsTerminal()) {
         escapeControls(previews);
     }

@@ -84,7 +84,7 @@ class History : public EditorWindowTest {
         QTest::mouseClick(named<BatchListView>(*f1, "l1")->viewport(), Qt::LeftButton, {},
                           cell.center());
     }
-    std::vector<std::string> rows() const { return rendered(f1->document().items()); }
+    std::vector<std::string> rows() const { return rendered(f1->document().items().toBatch()); }
     bool canUndo() const { return named<QAction>(*f1, "edit_undo")->isEnabled(); }
     bool canRedo() const { return named<QAction>(*f1, "edit_redo")->isEnabled(); }
     std::string caption() const { return f1->windowTitle().toStdString(); }

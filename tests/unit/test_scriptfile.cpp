@@ -152,7 +152,7 @@ TEST(ScriptWriter, WritesHeaderPrefixesTicksAndCrLf) {
               ";Copy /data/a.txt\r\n\r\n/backup\r\n0\r\n\r\n\r\n\r\nNormal\r\n"
               "Text to Clipboard done\r\n\r\n\r\n1000\r\n\r\n\r\n\r\nNormal\r\n"
               "thing\r\n\r\n\r\n0\r\n\r\n\r\n\r\nNormal\r\n");
-    EXPECT_EQ(scriptText({}), "Tasklane 3.0\r\n");
+    EXPECT_EQ(scriptText(TBatch{}), "Tasklane 3.0\r\n");
 }
 
 TEST(ScriptWriter, EveryCommandSurvivesARoundTrip) {
@@ -447,7 +447,8 @@ class DocumentLineEnd : public testing::TestWithParam<LineEndCase> {
     }
     void TearDown() override { batch.removeObserver(&log); }
     void expectUnchanged() {
-        EXPECT_EQ(batch.items(), TBatch{makeItem({.command = "Copy", .filename = "/tmp/a"})});
+        EXPECT_EQ(batch.items().toBatch(),
+                  TBatch{makeItem({.command = "Copy", .filename = "/tmp/a"})});
         EXPECT_EQ(log.announced, 0);
         EXPECT_EQ(log.done, 0);
     }

@@ -3,6 +3,7 @@
 #include "gui/editor/batchmodel.h"
 
 #include <QApplication>
+#include <QCache>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -43,15 +45,43 @@ class TextCellDelegate final : public QStyledItemDelegate {
             return;
         }
         const QRect place = option.rect.adjusted(TextMargin, 0, -TextMargin, 0);
-        // Eliding measures the text; a short one that surely fits is drawn as it is.
-        const bool fits = text.size() * option.fontMetrics.maxWidth() <= place.width();
-        painter->drawText(
-            place, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-            fits ? text : option.fontMetrics.elidedText(text, Qt::ElideRight, place.width()));
+        const QStaticText& laidOut = layoutOf(text, place.width(), option);
+        // Centred as a single line of the font's height, as drawText with AlignVCenter would; the
+        // text was elided to the cell's width, so it needs no clipping.
+        const int top = place.top() + (place.height() - option.fontMetrics.height()) / 2;
+        painter->drawStaticText(QPoint(place.left(), top), laidOut);
     }
 
   private:
     static constexpr int TextMargin = 3;
+    // Cells of the rows on screen and some more.
+    static constexpr int RememberedLayouts = 2048;
+
+    // The text as shown in a cell this wide, laid out once: after a row is inserted, removed or
+    // moved the rows below it are painted again with the texts they had, which then cost no
+    // new layout (the larger part of painting the list).
+    const QStaticText& layoutOf(const QString& text, int width,
+                                const QStyleOptionViewItem& option) const {
+        if (option.font != layoutFont_) {
+            layouts_.clear();
+            layoutFont_ = option.font;
+        }
+        const QFontMetrics& metrics = option.fontMetrics;
+        const QString key = QString::number(width) + QLatin1Char('/') + text;
+        if (const QStaticText* known = layouts_.object(key)) {
+            return *known;
+        }
+        // Eliding measures the text; a short one that surely fits is shown as it is.
+        const bool fits = text.size() * metrics.maxWidth() <= width;
+        auto* laidOut =
+            new QStaticText(fits ? text : metrics.elidedText(text, Qt::ElideRight, width));
+        laidOut->setTextFormat(Qt::PlainText);
+        layouts_.insert(key, laidOut);
+        return *laidOut;
+    }
+
+    mutable QCache<QString, QStaticText> layouts_{RememberedLayouts};
+    mutable QFont layoutFont_;
 
     static bool isTicked(const QModelIndex& index) {
         return index.siblingAtColumn(0).data(Qt::CheckStateRole).value<Qt::CheckState>() ==

@@ -34,7 +34,7 @@ void keep(const BatchDocument& document, const BatchChange& change, bool after,
         side.tick = document.at(change.row).Enabled;
         break;
     case Kind::Replaced:
-        side.rows = document.items();
+        side.rows = document.items().toBatch();
         break;
     case Kind::Moved:
         break;

@@ -52,7 +52,7 @@ void RunCommands::preview() {
     if (preview_ == nullptr) {
         preview_ = new TPreviewForm(&window_);
     }
-    preview_->showPreviews(PreviewBatch(document_.items(), Program().commandLineArgs));
+    preview_->showPreviews(PreviewBatch(document_.items().toBatch(), Program().commandLineArgs));
     preview_->show();
     preview_->raise();
     preview_->activateWindow();

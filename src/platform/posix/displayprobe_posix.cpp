@@ -3,6 +3,7 @@
 #include "platform/desktop.h"
 #include "platform/environment.h"
 #include "platform/posix/unique_fd.h"
+#include "platform/posix/xlib_posix.h"
 
 #include <charconv>
 #include <cstring>
@@ -59,6 +60,19 @@ bool waylandDisplayAnswers() {
                                        sizeof address) == 0;
 }
 
+bool xDisplayAnswers() {
+    static const bool answers = [] {
+        const x11::Xlib* xlib = x11::xlib();
+        Display* display = xlib != nullptr ? xlib->XOpenDisplay(nullptr) : nullptr;
+        if (display == nullptr) {
+            return false;
+        }
+        xlib->XCloseDisplay(display);
+        return true;
+    }();
+    return answers;
+}
+
 // The order Qt itself follows when it chooses the platform on Linux.
 std::vector<std::string> defaultToolkitPlatforms() {
     std::vector<std::string> platforms;
@@ -73,7 +87,7 @@ std::vector<std::string> defaultToolkitPlatforms() {
 
 bool toolkitPlatformDisplayAnswers(const std::string& name) {
     if (name == "xcb") {
-        return DesktopSession().isOpen();
+        return xDisplayAnswers();
     }
     if (name.starts_with("wayland")) {
         return waylandDisplayAnswers();
@@ -84,7 +98,7 @@ bool toolkitPlatformDisplayAnswers(const std::string& name) {
 // The toolkit ends the program when the X display it is told to use does not answer.
 bool namedDisplayAnswers() {
     const bool onlyX11 = !isSet("WAYLAND_DISPLAY") && !isSet("QT_QPA_PLATFORM");
-    return !onlyX11 || DesktopSession().isOpen();
+    return !onlyX11 || xDisplayAnswers();
 }
 
 } // namespace platform

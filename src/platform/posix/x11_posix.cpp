@@ -1,6 +1,7 @@
 #include "platform/desktop.h"
 
 #include "platform/posix/x11query_posix.h"
+#include "platform/posix/xlib_posix.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -69,6 +70,7 @@ enum class WindowKind { Main, Tool, Other };
 } // namespace
 
 struct DesktopSession::State {
+    const x11::Xlib* xlib = x11::xlib();
     Display* display = nullptr;
     Window root = 0;
     bool broken = false;
@@ -112,7 +114,7 @@ struct DesktopSession::State {
 
     bool describe(Window window, DesktopWindow& out) const {
         XWindowAttributes attributes{};
-        if (!usable() || XGetWindowAttributes(display, window, &attributes) == 0) {
+        if (!usable() || xlib->XGetWindowAttributes(display, window, &attributes) == 0) {
             return false; // gone
         }
         out.handle = static_cast<WindowHandle>(window);
@@ -127,7 +129,7 @@ struct DesktopSession::State {
         int x = 0;
         int y = 0;
         Window unused = 0;
-        if (XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &unused) != 0) {
+        if (xlib->XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &unused) != 0) {
             out.left = x;
             out.top = y;
             out.right = x + attributes.width;
@@ -137,12 +139,12 @@ struct DesktopSession::State {
     }
 
     bool acceptsInput(Window window) const {
-        XWMHints* hints = XGetWMHints(display, window);
+        XWMHints* hints = xlib->XGetWMHints(display, window);
         if (hints == nullptr) {
             return true;
         }
         const bool input = (hints->flags & InputHint) == 0 || hints->input != False;
-        XFree(hints);
+        xlib->XFree(hints);
         return input;
     }
 
@@ -172,18 +174,18 @@ struct DesktopSession::State {
     bool acceptsDelete(Window window) const {
         Atom* protocols = nullptr;
         int count = 0;
-        if (XGetWMProtocols(display, window, &protocols, &count) == 0) {
+        if (xlib->XGetWMProtocols(display, window, &protocols, &count) == 0) {
             return false;
         }
         const bool found =
             std::find(protocols, protocols + count, atom(WmDeleteWindow)) != protocols + count;
-        XFree(protocols);
+        xlib->XFree(protocols);
         return found;
     }
 
     bool overrideRedirect(Window window) const {
         XWindowAttributes attributes{};
-        return XGetWindowAttributes(display, window, &attributes) != 0 &&
+        return xlib->XGetWindowAttributes(display, window, &attributes) != 0 &&
                attributes.override_redirect != False;
     }
 
@@ -197,25 +199,28 @@ struct DesktopSession::State {
         event.xclient.data.l[0] = first;
         event.xclient.data.l[1] = second;
         const unsigned long errorsBefore = errorCount;
-        const Status sent = XSendEvent(display, target, False, mask, &event);
-        XSync(display, False);
+        const Status sent = xlib->XSendEvent(display, target, False, mask, &event);
+        xlib->XSync(display, False);
         return sent != 0 && !broken && errorCount == errorsBefore;
     }
 };
 
 DesktopSession::DesktopSession() : state_(std::make_unique<State>()) {
-    state_->display = XOpenDisplay(nullptr);
+    if (state_->xlib == nullptr) {
+        return;
+    }
+    state_->display = state_->xlib->XOpenDisplay(nullptr);
     if (state_->display == nullptr) {
         return;
     }
-    state_->previousHandler = XSetErrorHandler(countError);
-    state_->previousIoHandler = XSetIOErrorHandler(quietIoError);
-    XSetIOErrorExitHandler(
+    state_->previousHandler = state_->xlib->XSetErrorHandler(countError);
+    state_->previousIoHandler = state_->xlib->XSetIOErrorHandler(quietIoError);
+    state_->xlib->XSetIOErrorExitHandler(
         state_->display, [](Display*, void* state) { static_cast<State*>(state)->broken = true; },
         state_.get());
     state_->root = DefaultRootWindow(state_->display);
-    XInternAtoms(state_->display, const_cast<char**>(atomNames.data()), AtomCount, False,
-                 state_->atoms.data());
+    state_->xlib->XInternAtoms(state_->display, const_cast<char**>(atomNames.data()), AtomCount,
+                               False, state_->atoms.data());
     state_->windowTypes.emplace(state_->display);
     state_->wmRunning = state_->detectWindowManager();
     state_->wmClosesWindows =
@@ -227,11 +232,11 @@ DesktopSession::~DesktopSession() {
         return;
     }
     if (!state_->broken) {
-        XSync(state_->display, False);
+        state_->xlib->XSync(state_->display, False);
     }
-    XCloseDisplay(state_->display);
-    XSetErrorHandler(state_->previousHandler);
-    XSetIOErrorHandler(state_->previousIoHandler);
+    state_->xlib->XCloseDisplay(state_->display);
+    state_->xlib->XSetErrorHandler(state_->previousHandler);
+    state_->xlib->XSetIOErrorHandler(state_->previousIoHandler);
 }
 
 bool DesktopSession::isOpen() const {

@@ -1,5 +1,7 @@
 #include "platform/posix/x11query_posix.h"
 
+#include "platform/posix/xlib_posix.h"
+
 #include <X11/Xatom.h>
 
 #include <algorithm>
@@ -9,8 +11,13 @@ namespace platform::x11 {
 
 namespace {
 
+// Every call here is given a display, so the library that opened it is loaded.
+const Xlib& library() {
+    return *xlib();
+}
+
 struct FreeX {
-    void operator()(void* data) const { XFree(data); }
+    void operator()(void* data) const { library().XFree(data); }
 };
 template <typename T> using XPtr = std::unique_ptr<T, FreeX>;
 
@@ -27,8 +34,9 @@ PropertyData readProperty(Display* display, Window window, Atom name, Atom type,
     unsigned long count = 0;
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(display, window, name, 0, MaxItems, False, type,
-                                          &actualType, &actualFormat, &count, &remaining, &data);
+    const int status =
+        library().XGetWindowProperty(display, window, name, 0, MaxItems, False, type, &actualType,
+                                     &actualFormat, &count, &remaining, &data);
     PropertyData result{XPtr<unsigned char>(data), 0};
     if (status == Success && data != nullptr && actualFormat == format &&
         (type == AnyPropertyType || actualType == type)) {
@@ -54,7 +62,7 @@ std::string textProperty(Display* display, Window window, Atom name, Atom type) 
 
 bool hasAnyProperty(Display* display, Window window, std::initializer_list<Atom> names) {
     int count = 0;
-    const XPtr<Atom> listed(XListProperties(display, window, &count));
+    const XPtr<Atom> listed(library().XListProperties(display, window, &count));
     if (!listed) {
         return false;
     }
@@ -68,7 +76,7 @@ std::vector<Window> childWindows(Display* display, Window window) {
     Window parent = 0;
     Window* list = nullptr;
     unsigned int count = 0;
-    const Status status = XQueryTree(display, window, &root, &parent, &list, &count);
+    const Status status = library().XQueryTree(display, window, &root, &parent, &list, &count);
     const XPtr<Window> owned(list);
     return status != 0 && list != nullptr ? std::vector<Window>(list, list + count)
                                           : std::vector<Window>();
@@ -79,7 +87,7 @@ Window parentWindow(Display* display, Window window) {
     Window parent = None;
     Window* list = nullptr;
     unsigned int count = 0;
-    const Status status = XQueryTree(display, window, &root, &parent, &list, &count);
+    const Status status = library().XQueryTree(display, window, &root, &parent, &list, &count);
     const XPtr<Window> owned(list);
     return status != 0 ? parent : None;
 }
@@ -120,9 +128,9 @@ WindowTypeReader::WindowTypeReader(Display* display) : display_(display) {
         "_NET_WM_WINDOW_TYPE_TOOLTIP",       "_NET_WM_WINDOW_TYPE_NOTIFICATION",
         "_NET_WM_WINDOW_TYPE_COMBO",         "_NET_WM_WINDOW_TYPE_DND",
     };
-    property_ = XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False);
-    XInternAtoms(display_, const_cast<char**>(names.data()), static_cast<int>(names.size()), False,
-                 atoms_.data());
+    property_ = library().XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False);
+    library().XInternAtoms(display_, const_cast<char**>(names.data()),
+                           static_cast<int>(names.size()), False, atoms_.data());
 }
 
 WindowTypes WindowTypeReader::typesOf(Window window) const {

@@ -20,4 +20,9 @@ bool waylandDisplayAnswers() {
     return false;
 }
 
+// Nor an X server.
+bool xDisplayAnswers() {
+    return false;
+}
+
 } // namespace platform
