@@ -2,6 +2,7 @@ tasklane_test(tasklane_core_tests SOURCES
   unit/test_textlines.cpp
   unit/test_scriptfile.cpp
   unit/test_commandtable.cpp
+  unit/test_pathrules.cpp
 WIN32_SOURCES
   unit/test_win32layer.cpp
 POSIX_SOURCES

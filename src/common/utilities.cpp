@@ -37,9 +37,10 @@ void AppendLineToFile(const std::string& fileName, const std::string& line) {
 
 namespace {
 
-// The path without its trailing separators; the root folder keeps its own.
+// The path without its trailing separators; a root keeps its own ("/", "C:\").
 std::string withoutTrailingSeparators(std::string folder) {
-    while (folder.size() > 1 && platform::isSeparator(folder.back())) {
+    while (folder.size() > platform::rootLength(folder) &&
+           platform::isFolderSeparator(folder.back())) {
         folder.pop_back();
     }
     return folder;
@@ -101,15 +102,16 @@ void SetWorkAreaSource(TRect (*source)()) {
 }
 
 std::string AddBackslash(const std::string& text) {
-    if (text.empty() || platform::isSeparator(text.back())) {
+    if (text.empty() || platform::isFolderSeparator(text.back())) {
         return text;
     }
     return text + platform::separator();
 }
 
 std::string RemoveBackslash(const std::string& text) {
-    // The root folder keeps its only separator: an empty text would name the current folder.
-    if (text.size() > 1 && platform::isSeparator(text.back())) {
+    // A root keeps its separator: without it "/" would name the current folder and "C:\" the
+    // current folder of drive C.
+    if (text.size() > platform::rootLength(text) && platform::isFolderSeparator(text.back())) {
         return text.substr(0, text.size() - 1);
     }
     return text;

@@ -138,6 +138,7 @@ bool BatchDocument::replaceAll(TBatch items) {
 
 void BatchDocument::clear() {
     replaceAll({});
+    encoding_ = ScriptEncoding::Utf8;
 }
 
 void BatchDocument::addObserver(BatchObserver* observer) {
@@ -167,17 +168,19 @@ bool reportScriptLoad(ScriptLoadResult result) {
 
 void BatchDocument::LoadBatchFile() {
     TBatch loaded;
-    if (!reportScriptLoad(readScriptFile(CurrentFile, loaded))) {
+    ScriptEncoding encoding = ScriptEncoding::Utf8;
+    if (!reportScriptLoad(readScriptFile(CurrentFile, loaded, &encoding))) {
         CurrentFile.clear();
         return;
     }
     replaceAll(std::move(loaded));
+    encoding_ = encoding;
     Config.Modified = false;
 }
 
 bool BatchDocument::SaveBatchFile() {
     CurrentFile = withScriptExtension(CurrentFile);
-    if (writeScriptFile(CurrentFile, items_) != 0) {
+    if (writeScriptFile(CurrentFile, items_, encoding_) != 0) {
         data_ShowError(3);
         return false;
     }
