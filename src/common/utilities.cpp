@@ -58,8 +58,9 @@ std::vector<std::string> MissingFolders(const std::string& path,
                                         const std::function<bool(const std::string&)>& isFolder) {
     std::vector<std::string> missing;
     std::string folder = withoutTrailingSeparators(path);
-    // Nothing to create for an empty name or the root folder.
-    while (!folder.empty() && !isFolder(folder)) {
+    // Nothing to create for an empty name or a root ("/", "C:\", "\\server\share"): no
+    // system makes one as a folder.
+    while (!folder.empty() && folder.size() > platform::rootLength(folder) && !isFolder(folder)) {
         if (!namesNoNewFolder(folder)) {
             missing.push_back(folder);
         }
