@@ -4,6 +4,7 @@ tasklane_test(tasklane_core_tests SOURCES
   unit/test_batchrows.cpp
   unit/test_commandtable.cpp
   unit/test_wait.cpp
+  unit/test_pathrules.cpp
 WIN32_SOURCES
   unit/test_win32layer.cpp
 POSIX_SOURCES

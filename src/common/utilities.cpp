@@ -35,9 +35,10 @@ void AppendLineToFile(const std::string& fileName, const std::string& line) {
 
 namespace {
 
-// The path without its trailing separators; the root folder keeps its own.
+// The path without its trailing separators; a root keeps its own ("/", "C:\").
 std::string withoutTrailingSeparators(std::string folder) {
-    while (folder.size() > 1 && platform::isSeparator(folder.back())) {
+    while (folder.size() > platform::rootLength(folder) &&
+           platform::isFolderSeparator(folder.back())) {
         folder.pop_back();
     }
     return folder;
@@ -55,8 +56,9 @@ std::vector<std::string> MissingFolders(const std::string& path,
                                         const std::function<bool(const std::string&)>& isFolder) {
     std::vector<std::string> missing;
     std::string folder = withoutTrailingSeparators(path);
-    // Nothing to create for an empty name or the root folder.
-    while (!folder.empty() && !isFolder(folder)) {
+    // Nothing to create for an empty name or a root ("/", "C:\", "\\server\share"): no
+    // system makes one as a folder.
+    while (!folder.empty() && folder.size() > platform::rootLength(folder) && !isFolder(folder)) {
         if (!namesNoNewFolder(folder)) {
             missing.push_back(folder);
         }
@@ -99,15 +101,16 @@ void SetWorkAreaSource(TRect (*source)()) {
 }
 
 std::string AddBackslash(const std::string& text) {
-    if (text.empty() || platform::isSeparator(text.back())) {
+    if (text.empty() || platform::isFolderSeparator(text.back())) {
         return text;
     }
     return text + platform::separator();
 }
 
 std::string RemoveBackslash(const std::string& text) {
-    // The root folder keeps its only separator: an empty text would name the current folder.
-    if (text.size() > 1 && platform::isSeparator(text.back())) {
+    // A root keeps its separator: without it "/" would name the current folder and "C:\" the
+    // current folder of drive C.
+    if (text.size() > platform::rootLength(text) && platform::isFolderSeparator(text.back())) {
         return text.substr(0, text.size() - 1);
     }
     return text;

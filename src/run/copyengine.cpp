@@ -28,12 +28,6 @@ void EnsureFolder(const std::string& folder) {
     }
 }
 
-bool IsInside(const std::string& path, const std::string& folder) {
-    return path == folder || folder == "/" ||
-           (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-            path[folder.size()] == '/');
-}
-
 } // namespace
 
 bool IsMaskSource(const std::string& source) {
@@ -59,13 +53,15 @@ CopyWalkStep CopyWalkStepOf(const platform::Directory& folder, const platform::D
 bool CopyTargetInsideSource(const std::string& sourceDir, const std::string& targetDir) {
     // By whole folder names: a backup into a mirror path (/mnt/backup/tmp/a/ for /tmp/a/) holds
     // the source's text without lying inside it.
-    if (!sourceDir.empty() && IsInside(RemoveBackslash(targetDir), RemoveBackslash(sourceDir))) {
+    if (!sourceDir.empty() &&
+        platform::isInsideFolder(RemoveBackslash(targetDir), RemoveBackslash(sourceDir))) {
         return true;
     }
     // The same test on the real places, which a different spelling cannot get past.
     const std::string realSource = platform::resolvedPath(sourceDir.empty() ? "." : sourceDir);
     const std::string realTarget = platform::resolvedPath(targetDir);
-    return !realSource.empty() && !realTarget.empty() && IsInside(realTarget, realSource);
+    return !realSource.empty() && !realTarget.empty() &&
+           platform::isInsideFolder(realTarget, realSource);
 }
 
 std::string CopyItemTarget(const std::string& parameter) {

@@ -1,6 +1,7 @@
 #include "run/filemask.h"
 
 #include "common/textlines.h"
+#include "platform/paths.h"
 
 #include <algorithm>
 #include <set>
@@ -69,6 +70,12 @@ Shape nextShape(Shape shape, bool dot) {
 
 bool isSubject(Shape shape) {
     return shape == OnlyDots || shape == Subject;
+}
+
+// Two characters of a name and a mask, as the system compares names (letter case ignored on
+// some systems).
+bool sameCharacter(std::string_view a, std::string_view b) {
+    return a == b || platform::sameNameCharacter(a, b);
 }
 
 // A breadth-first walk over texts, one character at a time, keeping for each mask the set of
@@ -152,7 +159,13 @@ class GapSearch {
                                 (code >= 0xC0 && (code < 0xD800 || code > 0xDFFF));
             std::string character;
             appendUtf8(character, code);
-            if (usable && named.insert(character).second) {
+            // One that stands for the characters no mask names: not even in another letter case.
+            const bool unnamed =
+                std::none_of(named.begin(), named.end(), [&](const std::string& other) {
+                    return sameCharacter(other, character);
+                });
+            if (usable && unnamed) {
+                named.insert(character);
                 break;
             }
         }
@@ -188,7 +201,7 @@ class GapSearch {
                 const auto wanted = mask.characters[i];
                 if (wanted == "*") {
                     next[mask.offset + i] = 1;
-                } else if (wanted == "?" || wanted == character) {
+                } else if (wanted == "?" || sameCharacter(wanted, character)) {
                     next[mask.offset + i + 1] = 1;
                 }
             }
@@ -223,7 +236,8 @@ bool WildcardMatch(std::string_view name, std::string_view mask) {
         if (m < mask.size() && mask[m] == '*') {
             starMask = m++;
             starName = n;
-        } else if (m < mask.size() && (mask[m] == '?' || characterAt(mask, m) == character)) {
+        } else if (m < mask.size() &&
+                   (mask[m] == '?' || sameCharacter(characterAt(mask, m), character))) {
             n += character.size();
             m += mask[m] == '?' ? 1 : character.size();
         } else if (starMask != std::string_view::npos) {

@@ -7,11 +7,13 @@
 // run of characters (none included), "?" exactly one character, every other character itself.
 // A character is a valid UTF-8 sequence; a byte that starts none (a stray continuation byte, a
 // cut or over-long sequence, bytes of another encoding) is a character of its own, so "?" takes
-// one such byte. Bytes are compared as they are: letter case counts here.
+// one such byte. Characters compare as the system compares names: byte for byte, letter case
+// included, on Linux; letter case ignored on Windows.
 bool WildcardMatch(std::string_view name, std::string_view mask);
 
-// "Delete" masks: ASCII letter case ignored, a name without "." matched as if it ended in "."
-// (so "*." takes names without extension); an empty mask, "*" and "*.*" match every name.
+// "Delete" masks: ASCII letter case ignored (and any letter case where the system ignores it), a
+// name without "." matched as if it ended in "." (so "*." takes names without extension); an empty
+// mask, "*" and "*.*" match every name.
 bool MatchesMask(std::string_view name, std::string_view mask);
 // True when one of the ";"-separated masks matches (an empty list matches every name).
 bool MatchesMaskList(std::string_view name, std::string_view masks);
@@ -30,6 +32,6 @@ MaskListGap FindNameNoMaskMatches(std::string_view masks);
 // the root folder's refusal rests on it and errs on the side of refusing.
 bool MaskListMatchesEverything(std::string_view masks);
 
-// The walk of a masked "Copy": WildcardMatch, letter case included; "*.*" stays every name, as
-// scripts use it.
+// The walk of a masked "Copy": WildcardMatch, letter case as the system compares names; "*.*"
+// stays every name, as scripts use it.
 bool MatchesWalkMask(std::string_view name, std::string_view mask);

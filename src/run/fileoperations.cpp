@@ -119,7 +119,7 @@ bool deleteSubtree(const platform::Directory& parent, const std::string& name) {
 } // namespace
 
 bool IsRootFolder(const std::string& path) {
-    return platform::resolvedPath(path.empty() ? std::string(".") : path) == "/";
+    return platform::isRootFolder(path);
 }
 
 bool IsEmptyTarget(const std::string& path) {

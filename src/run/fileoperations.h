@@ -23,7 +23,8 @@ std::error_code RenameFile(const std::string& OldName, const std::string& NewNam
 // name is empty.
 bool MakeDir(const std::string& Folder);
 
-// The root folder, however written: "/", "//", "/tmp/..", a link to "/".
+// A root folder, however written, as the system has them: "/", "//", "/tmp/..", a link to "/";
+// "C:\", "c:/", "\\server\share\", "\\?\C:\" on Windows.
 bool IsRootFolder(const std::string& path);
 // An empty or blank name: as a target of "Delete" or "DelTree", or a name of "Copy" or
 // "Rename", it would stand for the current folder, so it is refused.

@@ -131,6 +131,7 @@ bool BatchDocument::replaceAll(TBatch items) {
 
 void BatchDocument::clear() {
     replaceAll({});
+    encoding_ = ScriptEncoding::Utf8;
 }
 
 void BatchDocument::addObserver(BatchObserver* observer) {
@@ -175,17 +176,19 @@ std::string scriptLoadErrorText(ScriptLoadResult result) {
 
 void BatchDocument::LoadBatchFile() {
     TBatch loaded;
-    if (!reportScriptLoad(readScriptFile(CurrentFile, loaded))) {
+    ScriptEncoding encoding = ScriptEncoding::Utf8;
+    if (!reportScriptLoad(readScriptFile(CurrentFile, loaded, &encoding))) {
         CurrentFile.clear();
         return;
     }
     replaceAll(std::move(loaded));
+    encoding_ = encoding;
     Config.Modified = false;
 }
 
 bool BatchDocument::SaveBatchFile() {
     CurrentFile = withScriptExtension(CurrentFile);
-    if (writeScriptFile(CurrentFile, items_)) {
+    if (writeScriptFile(CurrentFile, items_, encoding_)) {
         data_ShowError(3);
         return false;
     }

@@ -80,5 +80,7 @@ class BatchDocument {
     void checkRow(std::size_t row, std::size_t limit) const;
 
     BatchRows items_;
+    // How CurrentFile's lines were stored; a save writes them back the same way.
+    ScriptEncoding encoding_ = ScriptEncoding::Utf8;
     std::vector<BatchObserver*> observers_;
 };

@@ -1,5 +1,6 @@
 #include "script/scriptfile.h"
 
+#include "common/legacytext.h"
 #include "common/textlines.h"
 #include "platform/memory.h"
 #include "platform/platform.h"
@@ -92,6 +93,35 @@ TBatchItem itemOf(const std::string_view* lines) {
     }
     return item;
 }
+
+// The text fields of an item read from a file, each as the program's text (see
+// textOfFileLine); `fromAnsi` is set when one was in the ANSI code page.
+void convertFileFields(TBatchItem& item, bool& fromAnsi) {
+    for (std::string* field : {&item.Filename, &item.WorkingDir, &item.Parameter, &item.Delay,
+                               &item.Max, &item.Min, &item.Wait, &item.Priority}) {
+        if (!isValidUtf8(*field)) {
+            *field = textOfFileLine(*field, fromAnsi);
+        }
+    }
+}
+
+// The reader's part of the code page rule. Where the system has no ANSI code page (Linux), a
+// field keeps its bytes and the fields are not even looked at.
+class FieldText {
+  public:
+    void convert(TBatchItem& item) {
+        if (active_) {
+            convertFileFields(item, fromAnsi_);
+        }
+    }
+    ScriptEncoding encoding() const {
+        return fromAnsi_ ? ScriptEncoding::AnsiCodePage : ScriptEncoding::Utf8;
+    }
+
+  private:
+    bool active_ = platform::hasAnsiCodePage();
+    bool fromAnsi_ = false;
+};
 
 // The text written before the target on an item's first line: ";" for a switched-off item,
 // then the command word.
@@ -264,26 +294,32 @@ struct ItemOfGroup {
     operator TBatchItem() const { return itemOf(lines); }
 };
 
-template <class Source> ScriptLoadResult readBatch(Source& file, TBatch& batch) {
+template <class Source>
+ScriptLoadResult readBatch(Source& file, TBatch& batch, ScriptEncoding* encoding) {
     constexpr std::size_t JudgedAfter = 256;
     TBatch loaded;
+    FieldText text;
     const auto result = readGroups(file, [&](const std::string_view* group, std::uint64_t passed) {
         if (isBlankGroup(group)) {
             return;
         }
-        loaded.emplace_back(ItemOfGroup{group});
+        text.convert(loaded.emplace_back(ItemOfGroup{group}));
         if (loaded.size() == JudgedAfter) {
             reserveForTheRest(loaded, passed, file.sizeAtOpen());
         }
     });
     if (result == ScriptLoadResult::Loaded) {
         batch = std::move(loaded);
+        if (encoding != nullptr) {
+            *encoding = text.encoding();
+        }
     }
     return result;
 }
 
 template <class Source> ScriptLoadResult readRun(Source& file, ScriptRun& run) {
     ScriptRun loaded;
+    FieldText text;
     const auto result = readGroups(file, [&](const std::string_view* group, std::uint64_t) {
         const std::string_view first = trimControlView(group[0]);
         if (first.empty()) {
@@ -291,6 +327,7 @@ template <class Source> ScriptLoadResult readRun(Source& file, ScriptRun& run) {
         }
         if (!isSwitchedOff(first)) {
             loaded.items.push_back({loaded.rows, itemOf(group)});
+            text.convert(loaded.items.back().item);
         }
         ++loaded.rows;
     });
@@ -304,6 +341,7 @@ template <class Source> ScriptLoadResult readRun(Source& file, ScriptRun& run) {
 
 TBatch parseScriptLines(const std::vector<std::string_view>& lines) {
     TBatch batch;
+    FieldText text;
     if (lines.empty()) {
         return batch;
     }
@@ -311,23 +349,24 @@ TBatch parseScriptLines(const std::vector<std::string_view>& lines) {
     for (std::size_t k = 0; k < groups; ++k) {
         const std::string_view* group = &lines[1 + k * LinesPerItem];
         if (!isBlankGroup(group)) {
-            batch.push_back(itemOf(group));
+            text.convert(batch.emplace_back(itemOf(group)));
         }
     }
     return batch;
 }
 
-ScriptLoadResult readScriptFile(const std::string& path, TBatch& batch) {
+ScriptLoadResult readScriptFile(const std::string& path, TBatch& batch, ScriptEncoding* encoding) {
     platform::FileReader file;
     if (const std::error_code error = file.open(path)) {
         return failedRead(error);
     }
-    return readBatch(file, batch);
+    return readBatch(file, batch, encoding);
 }
 
-ScriptLoadResult readScriptText(std::string_view text, TBatch& batch, std::size_t pieceSize) {
+ScriptLoadResult readScriptText(std::string_view text, TBatch& batch, std::size_t pieceSize,
+                                ScriptEncoding* encoding) {
     TextPieces pieces(text, pieceSize);
-    return readBatch(pieces, batch);
+    return readBatch(pieces, batch, encoding);
 }
 
 ScriptLoadResult readScriptFileForRun(const std::string& path, ScriptRun& run) {
@@ -345,6 +384,18 @@ ScriptLoadResult readScriptTextForRun(std::string_view text, ScriptRun& run,
 }
 
 namespace {
+
+// The batch with every field as a file in the ANSI code page gets it (see ansiFileLine).
+TBatch inAnsiCodePage(const TBatch& batch) {
+    TBatch converted = batch;
+    for (TBatchItem& item : converted) {
+        for (std::string* field : {&item.Filename, &item.WorkingDir, &item.Parameter, &item.Delay,
+                                   &item.Max, &item.Min, &item.Wait, &item.Priority}) {
+            *field = ansiFileLine(*field);
+        }
+    }
+    return converted;
+}
 
 // The writer over any list of items in row order: a loaded batch or the editor's rows.
 template <class Items> std::string textOf(const Items& batch) {
@@ -388,20 +439,27 @@ template <class Items> bool canHold(const Items& batch) {
     return std::none_of(batch.begin(), batch.end(), holdsLineEnd);
 }
 
-template <class Items> std::error_code writeItems(const std::string& path, const Items& batch) {
+template <class Items>
+std::error_code writeItems(const std::string& path, const Items& batch, ScriptEncoding encoding) {
     if (!canHold(batch)) {
         return std::make_error_code(std::errc::invalid_argument);
     }
-    return platform::replaceFileAtomically(path, textOf(batch));
+    return platform::replaceFileAtomically(path, scriptText(batch, encoding));
 }
 
 } // namespace
 
-std::string scriptText(const TBatch& batch) {
+std::string scriptText(const TBatch& batch, ScriptEncoding encoding) {
+    if (encoding == ScriptEncoding::AnsiCodePage) {
+        return textOf(inAnsiCodePage(batch));
+    }
     return textOf(batch);
 }
 
-std::string scriptText(const BatchRows& batch) {
+std::string scriptText(const BatchRows& batch, ScriptEncoding encoding) {
+    if (encoding == ScriptEncoding::AnsiCodePage) {
+        return textOf(inAnsiCodePage(batch.toBatch()));
+    }
     return textOf(batch);
 }
 
@@ -409,12 +467,14 @@ bool scriptCanHold(const TBatch& batch) {
     return canHold(batch);
 }
 
-std::error_code writeScriptFile(const std::string& path, const TBatch& batch) {
-    return writeItems(path, batch);
+std::error_code writeScriptFile(const std::string& path, const TBatch& batch,
+                                ScriptEncoding encoding) {
+    return writeItems(path, batch, encoding);
 }
 
-std::error_code writeScriptFile(const std::string& path, const BatchRows& batch) {
-    return writeItems(path, batch);
+std::error_code writeScriptFile(const std::string& path, const BatchRows& batch,
+                                ScriptEncoding encoding) {
+    return writeItems(path, batch, encoding);
 }
 
 std::string withScriptExtension(const std::string& path) {

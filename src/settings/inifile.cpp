@@ -1,8 +1,11 @@
 #include "settings/inifile.h"
 
+#include "common/legacytext.h"
 #include "common/textlines.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -81,6 +84,14 @@ std::string storedValue(const std::string& value) {
     return edgeBlank || enclosed ? '"' + value + '"' : value;
 }
 
+// True when a line of the file is in the system's ANSI code page, so lines written into it go in
+// that code page too (see ansiFileLine); never where the system has none.
+bool holdsAnsiLine(const std::vector<std::string>& lines) {
+    return platform::hasAnsiCodePage() &&
+           std::any_of(lines.begin(), lines.end(),
+                       [](const std::string& line) { return !isValidUtf8(line); });
+}
+
 } // namespace
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {}
@@ -88,6 +99,7 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) {}
 IniFile IniFile::fromText(std::string path, std::string_view text) {
     IniFile file(std::move(path));
     file.lines_ = splitLines(text);
+    file.ansi_ = holdsAnsiLine(file.lines_);
     file.loaded_ = true;
     return file;
 }
@@ -103,6 +115,7 @@ void IniFile::load() const {
     unreadable_ = error && error != std::errc::no_such_file_or_directory;
     if (!error) {
         lines_ = splitLines(text);
+        ansi_ = holdsAnsiLine(lines_);
     }
     loaded_ = true;
 }
@@ -122,13 +135,15 @@ std::optional<std::string> IniFile::readString(const std::string& section,
         value.back() == value.front()) {
         value = value.substr(1, value.size() - 2);
     }
-    return std::string(value);
+    bool fromAnsi = false;
+    return textOfFileLine(value, fromAnsi);
 }
 
 void IniFile::setKey(std::vector<std::string>& lines, const std::string& section,
-                     const std::string& key, const std::string& value) {
+                     const std::string& key, const std::string& value) const {
     const Place place = locate(lines, section, key);
-    const std::string entry = key + "=" + storedValue(value);
+    const auto asFileHasIt = [this](std::string line) { return ansi_ ? ansiFileLine(line) : line; };
+    const std::string entry = asFileHasIt(key + "=" + storedValue(value));
     if (place.keyLine) {
         lines[*place.keyLine] = entry;
     } else if (place.sectionLine) {
@@ -137,7 +152,7 @@ void IniFile::setKey(std::vector<std::string>& lines, const std::string& section
         if (!lines.empty() && !trimBlanks(lines.back()).empty()) {
             lines.emplace_back();
         }
-        lines.push_back("[" + section + "]");
+        lines.push_back(asFileHasIt("[" + section + "]"));
         lines.push_back(entry);
     }
 }

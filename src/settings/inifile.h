@@ -14,7 +14,9 @@ class IniFile {
     static IniFile fromText(std::string path, std::string_view text);
 
     const std::string& path() const { return path_; }
-    // Section and key names compare with ASCII letter case ignored.
+    // Section and key names compare with ASCII letter case ignored. A value in the system's ANSI
+    // code page is read as UTF-8 (see common/legacytext.h); a write keeps every other line's
+    // bytes, and writes its own in the code page of a file that came in it.
     std::optional<std::string> readString(const std::string& section, const std::string& key) const;
     // Writes one key; false (and the file untouched) when the file cannot be replaced, could not
     // be read, or the text holds a line end.
@@ -31,14 +33,16 @@ class IniFile {
 
   private:
     void load() const;
-    // Sets one key in `lines`.
-    static void setKey(std::vector<std::string>& lines, const std::string& section,
-                       const std::string& key, const std::string& value);
+    // Sets one key in `lines`, in the file's code page.
+    void setKey(std::vector<std::string>& lines, const std::string& section, const std::string& key,
+                const std::string& value) const;
 
     std::string path_;
     mutable std::vector<std::string> lines_;
     mutable bool loaded_ = false;
     mutable bool unreadable_ = false;
+    // A line is in the system's ANSI code page: the lines written go in it too.
+    mutable bool ansi_ = false;
     bool holding_ = false;
     bool held_ = false; // a held write changed the lines
 };

@@ -25,7 +25,7 @@
 namespace {
 
 std::vector<std::string> argumentsOf(int argc, char** argv) {
-    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return platform::commandLineArguments(argc, argv);
 }
 
 void findFolders() {

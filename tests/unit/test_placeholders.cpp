@@ -169,6 +169,13 @@ INSTANTIATE_TEST_SUITE_P(
         Expansion{"   ", ""}, Expansion{"", ""},
         Expansion{"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"}));
 
+// Windows keeps the search path as "Path" or "PATH"; a script may write either.
+TEST(EnvironmentExpansion, ThePathFoundByAnyLetterCaseOnWindows) {
+    const ScopedEnv env{{"PATH", "C:\\tools;C:\\bin"}};
+    EXPECT_EQ(ExpandEnvironment("%path%;x"),
+              onSystem(std::string("%path%;x"), std::string("C:\\tools;C:\\bin;x")));
+}
+
 TEST(EnvironmentExpansion, LongValuesAreNotCut) {
     const std::string value(5000, 'v');
     const ScopedEnv env{{"TASKLANE_T_LONG", value}};

@@ -375,6 +375,67 @@ TEST_F(ScriptDocument, SaveAddsExtensionAndAFailedSaveKeepsEverything) {
     EXPECT_EQ(readFile(dir / "nightly.tln"), before);
 }
 
+// ---- scripts written before UTF-8 ----------------------------------------------------------
+
+// A script saved in Windows-1252: "café" is "caf" and the byte 0xE9, which is no UTF-8.
+const std::string Cp1252Script =
+    "Tasklane 3.0\r\nMakeDir C:\\caf\xE9\r\nC:\\\r\n-x\r\n0\r\n\r\n\r\n\r\nNormal\r\n";
+
+// Windows reads such a line in the system's ANSI code page (Windows-1252 in Wine's English
+// locale); Linux keeps its bytes, as it always did. Either way an unchanged script is written
+// back as it came.
+TEST_F(ScriptDocument, AScriptInTheAnsiCodePageIsWrittenBackAsItCame) {
+    writeFile(dir / "legacy.tln", Cp1252Script);
+    ASSERT_TRUE(load(dir / "legacy.tln").empty());
+    ASSERT_EQ(batch.size(), 1u);
+    EXPECT_EQ(batch.at(0).Filename,
+              onSystem(std::string("C:\\caf\xE9"), std::string("C:\\caf\xC3\xA9")));
+    ASSERT_TRUE(batch.SaveBatchFile());
+    EXPECT_EQ(readFile(dir / "legacy.tln"), Cp1252Script);
+}
+
+// A field changed in a script that came in the ANSI code page: saved in that code page where it
+// holds the text and reading it back gives the same text, else in UTF-8.
+struct AnsiFieldCase {
+    std::string typed, savedOnLinux, savedOnWindows;
+};
+class AnsiScriptField : public ScriptDocument, public testing::WithParamInterface<AnsiFieldCase> {};
+
+TEST_P(AnsiScriptField, IsSavedSoThatItReadsBackTheSame) {
+    const AnsiFieldCase& c = GetParam();
+    writeFile(dir / "legacy.tln", Cp1252Script);
+    ASSERT_TRUE(load(dir / "legacy.tln").empty());
+    ASSERT_TRUE(batch.setField(0, BatchField::Parameter, c.typed));
+    ASSERT_TRUE(batch.SaveBatchFile());
+    const auto lines = splitLines(readFile(dir / "legacy.tln"));
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[1], "MakeDir C:\\caf\xE9"); // unchanged: its own bytes
+    EXPECT_EQ(lines[3], onSystem(c.savedOnLinux, c.savedOnWindows));
+    ASSERT_TRUE(load(dir / "legacy.tln").empty());
+    EXPECT_EQ(batch.at(0).Parameter, c.typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AnsiScriptField,
+    testing::Values(AnsiFieldCase{"caf\xC3\xA9", "caf\xC3\xA9", "caf\xE9"},
+                    AnsiFieldCase{"\xE2\x82\xAC 5", "\xE2\x82\xAC 5", "\x80 5"}, // the euro sign
+                    // No place in Windows-1252 for this character: UTF-8.
+                    AnsiFieldCase{"\xE4\xB8\xAD", "\xE4\xB8\xAD", "\xE4\xB8\xAD"},
+                    // "Ã©" in Windows-1252 is C3 A9, which reads as UTF-8 "é": UTF-8.
+                    AnsiFieldCase{"\xC3\x83\xC2\xA9", "\xC3\x83\xC2\xA9", "\xC3\x83\xC2\xA9"},
+                    AnsiFieldCase{"-y", "-y", "-y"}),
+    [](const auto& p) { return "Case" + std::to_string(p.index); });
+
+TEST_F(ScriptDocument, AUtf8ScriptStaysUtf8) {
+    const std::string utf8 = "Tasklane 3.0\r\nMakeDir "
+                             "C:\\caf\xC3\xA9\r\n\r\n\xE2\x82\xAC\r\n0\r\n\r\n\r\n\r\nNormal\r\n";
+    writeFile(dir / "new.tln", utf8);
+    ASSERT_TRUE(load(dir / "new.tln").empty());
+    EXPECT_EQ(batch.at(0).Filename, "C:\\caf\xC3\xA9");
+    ASSERT_TRUE(batch.SaveBatchFile());
+    EXPECT_EQ(readFile(dir / "new.tln"), utf8);
+}
+
 // ---- line ends inside fields ---------------------------------------------------------------
 
 // A field with a line end, and where: each field of an item in turn, CR or LF.

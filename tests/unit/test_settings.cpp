@@ -756,4 +756,33 @@ TEST_F(SettingsStore, SpecialFoldersComeFromTheUsersFolders) {
 }
 #endif
 
+// A settings file in Windows-1252 ("café" with the byte 0xE9): Windows reads its values in the
+// system's ANSI code page and writes a new line in it too; Linux keeps bytes as they are. Lines
+// not written keep their bytes on both.
+TEST(IniFileCodePage, AFileInTheAnsiCodePageKeepsIt) {
+    TempDir dir;
+    const std::string path = dir / "Tasklane.ini";
+    writeFile(path, "[Recent Files]\r\nFile1=C:\\caf\xE9.tln\r\n");
+    IniFile ini(path);
+    EXPECT_EQ(ini.readString("Recent Files", "File1"),
+              onSystem(std::string("C:\\caf\xE9.tln"), std::string("C:\\caf\xC3\xA9.tln")));
+    ASSERT_TRUE(ini.writeString("Recent Files", "File2", "C:\\na\xC3\xAFve.tln"));
+    EXPECT_EQ(readFile(path),
+              "[Recent Files]\r\nFile1=C:\\caf\xE9.tln\r\nFile2=" +
+                  onSystem(std::string("C:\\na\xC3\xAFve.tln"), std::string("C:\\na\xEFve.tln")) +
+                  "\r\n");
+    EXPECT_EQ(IniFile(path).readString("Recent Files", "File2"), "C:\\na\xC3\xAFve.tln");
+}
+
+TEST(IniFileCodePage, AUtf8FileStaysUtf8) {
+    TempDir dir;
+    const std::string path = dir / "Tasklane.ini";
+    writeFile(path, "[Recent Files]\r\nFile1=C:\\caf\xC3\xA9.tln\r\n");
+    IniFile ini(path);
+    EXPECT_EQ(ini.readString("Recent Files", "File1"), "C:\\caf\xC3\xA9.tln");
+    ASSERT_TRUE(ini.writeString("Recent Files", "File2", "C:\\na\xC3\xAFve.tln"));
+    EXPECT_EQ(readFile(path),
+              "[Recent Files]\r\nFile1=C:\\caf\xC3\xA9.tln\r\nFile2=C:\\na\xC3\xAFve.tln\r\n");
+}
+
 } // namespace

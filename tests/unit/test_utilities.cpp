@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -196,7 +197,56 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"a", "a/", "a", "a\\", "a"}, TextCase{"a/", "a/", "a", "a/", "a"},
                       TextCase{"a//", "a//", "a/", "a//", "a/"},
                       TextCase{"/opt/x", "/opt/x/", "/opt/x", "/opt/x\\", "/opt/x"},
-                      TextCase{"c:\\x\\", "c:\\x\\/", "c:\\x\\", "c:\\x\\", "c:\\x"}));
+                      TextCase{"c:\\x\\", "c:\\x\\/", "c:\\x\\", "c:\\x\\", "c:\\x"},
+                      // A root keeps the separator that makes it one: "C:" is the current
+                      // folder of drive C, "\\?\C:" the drive's device.
+                      TextCase{"C:\\", "C:\\/", "C:\\", "C:\\", "C:\\"},
+                      TextCase{"C:/", "C:/", "C:", "C:/", "C:/"},
+                      TextCase{"C:\\\\", "C:\\\\/", "C:\\\\", "C:\\\\", "C:\\"},
+                      TextCase{"C:", "C:/", "C:", "C:\\", "C:"},
+                      TextCase{"\\", "\\/", "\\", "\\", "\\"},
+                      TextCase{"\\\\?\\C:\\", "\\\\?\\C:\\/", "\\\\?\\C:\\", "\\\\?\\C:\\",
+                               "\\\\?\\C:\\"},
+                      TextCase{"\\\\server\\share\\", "\\\\server\\share\\/", "\\\\server\\share\\",
+                               "\\\\server\\share\\", "\\\\server\\share"}));
+
+// The folders MakeDirTree makes, given which exist: never a root, never a drive's current
+// folder.
+struct MissingCase {
+    std::string path;
+    std::vector<std::string> existing;
+    std::vector<std::string> onLinux, onWindows;
+};
+
+class MissingFoldersTest : public ::testing::TestWithParam<MissingCase> {};
+
+TEST_P(MissingFoldersTest, StopAtTheFirstFolderThatExists) {
+    const MissingCase& c = GetParam();
+    const auto exists = [&](const std::string& folder) {
+        return std::find(c.existing.begin(), c.existing.end(), folder) != c.existing.end();
+    };
+    EXPECT_EQ(MissingFolders(c.path, exists), onSystem(c.onLinux, c.onWindows));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MissingFoldersTest,
+    ::testing::Values(
+        MissingCase{"/r/a/b/", {"/r"}, {"/r/a", "/r/a/b"}, {"/r/a", "/r/a/b"}},
+        MissingCase{"C:\\a\\b\\", {"C:\\"}, {"C:\\a\\b\\"}, {"C:\\a", "C:\\a\\b"}},
+        MissingCase{"C:\\", {"C:\\"}, {}, {}},
+        MissingCase{"c:/a//", {"c:/"}, {"c:", "c:/a"}, {"c:/a"}},
+        MissingCase{"C:a\\b", {"C:"}, {"C:a\\b"}, {"C:a", "C:a\\b"}},
+        MissingCase{"\\\\server\\share\\new\\",
+                    {"\\\\server\\share"},
+                    {"\\\\server\\share\\new\\"},
+                    {"\\\\server\\share\\new"}},
+        MissingCase{"\\\\?\\C:\\new", {"\\\\?\\C:\\"}, {"\\\\?\\C:\\new"}, {"\\\\?\\C:\\new"}}));
+
+TEST(MakeDirTree, ADriveRootCreatesNothing) {
+    const std::string root = onSystem(std::string("/"), std::string("C:\\"));
+    EXPECT_NO_THROW(MakeDirTree(root));
+    EXPECT_EQ(MissingFolders(root), std::vector<std::string>{});
+}
 
 struct CutCase {
     std::string text;

@@ -1,6 +1,8 @@
 // The Windows platform layer's own rules: UTF-8 text at the boundary of the wide calls, the
 // system's path texts, and the parts not written yet failing with a reason.
+#include "common/legacytext.h"
 #include "platform/clipboardholder.h"
+#include "platform/codepage.h"
 #include "platform/documentopener.h"
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -10,6 +12,7 @@
 #include "platform/processes.h"
 #include "platform/shellintegration.h"
 #include "platform/systemerror.h"
+#include "platform/win32/text_win32.h"
 
 #include "support/tempdir.h"
 
@@ -125,6 +128,110 @@ TEST(Win32Errors, SystemErrorsAreWordedByTheSystem) {
     EXPECT_NE(text.back(), '.') << text;
     EXPECT_EQ(std::error_code(ERROR_FILE_NOT_FOUND, std::system_category()),
               std::errc::no_such_file_or_directory);
+}
+
+// ---- the program's text on the command line and in old files ----------------------------
+
+struct CommandLineCase {
+    const wchar_t* commandLine;
+    std::vector<std::string> arguments;
+};
+
+class Win32Arguments : public ::testing::TestWithParam<CommandLineCase> {};
+
+// What the program takes when the system ignores its UTF-8 manifest: the wide command line,
+// split as the system splits it.
+TEST_P(Win32Arguments, TheWideCommandLineGivesUtf8Arguments) {
+    EXPECT_EQ(platform::detail::argumentsOfCommandLine(GetParam().commandLine),
+              GetParam().arguments);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Win32Arguments,
+    ::testing::Values(
+        CommandLineCase{L"tasklane.exe -execute \"C:\\caf\u00e9 \u20ac.tln\" na\u00efve",
+                        {"-execute", "C:\\caf\xC3\xA9 \xE2\x82\xAC.tln", "na\xC3\xAFve"}},
+        CommandLineCase{L"\"C:\\Program Files\\tasklane.exe\" a\"b c\"d  e", {"ab cd", "e"}},
+        CommandLineCase{L"tasklane.exe", {}}));
+
+// Every byte of Windows-1252 comes back as it was after a trip through the program's UTF-8, the
+// five bytes the code page leaves undefined included (the system maps them to U+0081 and so
+// on). Wine's default prefix has an English system locale: code page 1252.
+TEST(Win32CodePage, EveryByteOfTheAnsiCodePageComesBackAsItWas) {
+    ASSERT_TRUE(platform::hasAnsiCodePage());
+    EXPECT_EQ(platform::fromAnsiCodePage("caf\xE9 \x80"), "caf\xC3\xA9 \xE2\x82\xAC");
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        const std::string line(1, static_cast<char>(byte));
+        bool fromAnsi = false;
+        const std::string text = textOfFileLine(line, fromAnsi);
+        EXPECT_TRUE(fromAnsi) << byte;
+        EXPECT_TRUE(isValidUtf8(text)) << byte;
+        EXPECT_EQ(ansiFileLine(text), line) << byte;
+    }
+    EXPECT_EQ(platform::toAnsiCodePage("\xE4\xB8\xAD"), std::nullopt); // no place in 1252
+}
+
+// ---- tasklane.exe end to end ------------------------------------------------------------
+
+struct Finished {
+    DWORD exitCode = 0;
+    std::string output;
+};
+
+// Runs a command line with standard output and error going to a file, as a pipe would get
+// them, and waits for it to end.
+Finished runCommand(const std::wstring& commandLine, const std::string& outputFile) {
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    const HANDLE output =
+        ::CreateFileW(platform::detail::widen(outputFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                      &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(output, INVALID_HANDLE_VALUE);
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdOutput = output;
+    start.hStdError = output;
+    PROCESS_INFORMATION started{};
+    std::wstring line = commandLine;
+    const BOOL ok = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                     nullptr, nullptr, &start, &started);
+    ::CloseHandle(output);
+    Finished finished;
+    EXPECT_TRUE(ok) << ::GetLastError();
+    if (ok) {
+        EXPECT_EQ(::WaitForSingleObject(started.hProcess, 120000), WAIT_OBJECT_0);
+        ::GetExitCodeProcess(started.hProcess, &finished.exitCode);
+        ::CloseHandle(started.hThread);
+        ::CloseHandle(started.hProcess);
+    }
+    EXPECT_EQ(platform::readWholeFile(outputFile, finished.output), 0);
+    return finished;
+}
+
+// A script with a UTF-8 name, started with a UTF-8 argument (the manifest makes argv UTF-8),
+// whose second item is a line of Windows-1252: both folders get their names in UTF-8 on disk,
+// and the status lines reach the output file as the program's UTF-8 bytes.
+TEST(Win32Program, Utf8NamesAndArgumentsAndAnsiLinesRoundTrip) {
+    TempDir dir;
+    const std::string folder = dir.path() + "\\";
+    const std::string script = folder + "caf\xC3\xA9 \xE2\x82\xAC.tln";
+    ASSERT_EQ(platform::replaceFileAtomically(script, "Tasklane 3.0\r\nMakeDir " + folder +
+                                                          "%1%\r\n\r\n\r\n0\r\n\r\n\r\n\r\n"
+                                                          "Normal\r\nMakeDir " +
+                                                          folder +
+                                                          "caf\xE9 1252\r\n\r\n\r\n0\r\n\r\n\r\n"
+                                                          "\r\nNormal\r\n"),
+              0);
+    const std::string argument = "na\xC3\xAFve \xC3\xBC";
+    const std::string program = platform::programFolder() + "tasklane.exe";
+    const Finished run = runCommand(platform::detail::widen("\"" + program + "\" -execute \"" +
+                                                            script + "\" \"" + argument + "\""),
+                                    folder + "output.txt");
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_TRUE(platform::isDirectory(folder + argument)) << run.output;
+    EXPECT_TRUE(platform::isDirectory(folder + "caf\xC3\xA9 1252")) << run.output;
+    EXPECT_THAT(run.output, HasSubstr(folder + argument));
+    EXPECT_THAT(run.output, HasSubstr(folder + "caf\xC3\xA9 1252"));
 }
 
 // What is not written yet says so instead of doing nothing.

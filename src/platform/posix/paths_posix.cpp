@@ -1,5 +1,7 @@
 #include "platform/paths.h"
 
+#include "platform/files.h"
+
 namespace platform {
 
 char separator() {
@@ -8,6 +10,28 @@ char separator() {
 
 bool isSeparator(char c) {
     return c == '/';
+}
+
+bool isFolderSeparator(char c) {
+    return c == '/';
+}
+
+std::size_t rootLength(std::string_view path) {
+    return path.starts_with('/') ? 1 : 0;
+}
+
+bool isRootFolder(std::string_view path) {
+    return resolvedPath(path.empty() ? std::string(".") : std::string(path)) == "/";
+}
+
+bool isInsideFolder(std::string_view path, std::string_view folder) {
+    return path == folder || folder == "/" ||
+           (path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/');
+}
+
+// File names are bytes here: letter case counts.
+bool sameNameCharacter(std::string_view a, std::string_view b) {
+    return a == b;
 }
 
 bool isSystemFolder(std::string_view path) {

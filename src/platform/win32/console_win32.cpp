@@ -32,20 +32,44 @@ bool isConsole(HANDLE handle) {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode);
 }
 
-// Writes the bytes as they are: a pipe or file gets the program's UTF-8. Errors on standard
-// output are remembered for the caller (see stdoutWriteError).
+void rememberError(DWORD which) {
+    if (which == STD_OUTPUT_HANDLE && stdoutError.empty()) {
+        stdoutError = std::strerror(detail::errnoOfLastError());
+    }
+}
+
+// A console shows characters, not bytes: the text goes to it in UTF-16, whatever code page the
+// console was set to.
+void writeToConsole(DWORD which, HANDLE handle, std::string_view text) {
+    const std::wstring wide = detail::widen(text);
+    std::wstring_view rest = wide;
+    while (!rest.empty()) {
+        DWORD written = 0;
+        const auto piece = static_cast<DWORD>(rest.size() > 16384 ? 16384 : rest.size());
+        if (!::WriteConsoleW(handle, rest.data(), piece, &written, nullptr) || written == 0) {
+            rememberError(which);
+            return;
+        }
+        rest.remove_prefix(written);
+    }
+}
+
+// Writes the bytes as they are to a pipe or file: it gets the program's UTF-8. Errors on
+// standard output are remembered for the caller (see stdoutWriteError).
 void writeAll(DWORD which, std::string_view text) {
     const HANDLE handle = ::GetStdHandle(which);
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    if (isConsole(handle)) {
+        writeToConsole(which, handle, text);
         return;
     }
     while (!text.empty()) {
         DWORD written = 0;
         const auto piece = static_cast<DWORD>(text.size() > (1u << 30) ? (1u << 30) : text.size());
         if (!::WriteFile(handle, text.data(), piece, &written, nullptr) || written == 0) {
-            if (which == STD_OUTPUT_HANDLE && stdoutError.empty()) {
-                stdoutError = std::strerror(detail::errnoOfLastError());
-            }
+            rememberError(which);
             return;
         }
         text.remove_prefix(written);

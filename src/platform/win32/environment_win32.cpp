@@ -79,8 +79,10 @@ std::string autostartFolder() {
     return knownFolder(FOLDERID_Startup);
 }
 
+// Empty where the system names none, so the placeholder then vanishes instead of giving "\".
 std::string programFilesFolder() {
-    return knownFolder(FOLDERID_ProgramFiles) + "\\";
+    const std::string folder = knownFolder(FOLDERID_ProgramFiles);
+    return folder.empty() ? folder : folder + "\\";
 }
 
 bool is64BitMachine() {

@@ -2,8 +2,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <memory>
 #include <stdexcept>
 #include <windows.h>
+
+#include <shellapi.h>
 
 namespace platform::detail {
 
@@ -28,6 +31,18 @@ std::string narrow(std::wstring_view wide) {
     std::string utf8(static_cast<std::size_t>(n), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), n, nullptr, nullptr);
     return utf8;
+}
+
+std::vector<std::string> argumentsOfCommandLine(const wchar_t* commandLine) {
+    int count = 0;
+    const auto freeList = [](wchar_t** list) { ::LocalFree(list); };
+    const std::unique_ptr<wchar_t*, decltype(freeList)> list(
+        ::CommandLineToArgvW(commandLine, &count), freeList);
+    std::vector<std::string> arguments;
+    for (int i = 1; list != nullptr && i < count; ++i) {
+        arguments.push_back(narrow(list.get()[i]));
+    }
+    return arguments;
 }
 
 int errnoOf(unsigned long systemError) {
