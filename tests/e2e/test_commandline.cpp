@@ -212,6 +212,7 @@ TEST_F(CommandLine, UnreadableScriptForAnOrdinaryUser) {
     if (::geteuid() != 0) {
         args.erase(args.begin(), args.begin() + 4);
     }
+    env["XDG_STATE_HOME"] = work / "state"; // a run history that user may write
     const auto result = runToEnd(args, env);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.err, "Tasklane: Load Error - file probably in use!\n");

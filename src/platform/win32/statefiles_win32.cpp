@@ -1,6 +1,7 @@
 #include "platform/statefiles.h"
 
 #include "platform/environment.h"
+#include "platform/systemerror.h"
 #include "platform/win32/text_win32.h"
 
 #include <windows.h>
@@ -9,21 +10,11 @@ namespace platform {
 namespace {
 
 std::string lastErrorText(const std::string& path) {
-    const DWORD error = GetLastError();
-    wchar_t* text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string message = text != nullptr ? narrow(text) : "error " + std::to_string(error);
-    LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
-        message.pop_back();
-    }
-    return path + ": " + message;
+    return path + ": " + errorText(lastError());
 }
 
 HANDLE openShared(const std::string& path, DWORD access) {
-    return CreateFileW(widen(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    return CreateFileW(detail::widen(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
@@ -37,7 +28,7 @@ std::string makePrivateFolders(const std::string& path) {
     for (std::size_t cut = path.find_first_of("\\/", 3);;
          cut = path.find_first_of("\\/", cut + 1)) {
         const std::string folder = path.substr(0, cut);
-        if (!CreateDirectoryW(widen(folder).c_str(), nullptr) &&
+        if (!CreateDirectoryW(detail::widen(folder).c_str(), nullptr) &&
             GetLastError() != ERROR_ALREADY_EXISTS) {
             return lastErrorText(folder);
         }
