@@ -204,7 +204,7 @@ Finished runCommand(const std::wstring& commandLine, const std::string& outputFi
         ::CloseHandle(started.hThread);
         ::CloseHandle(started.hProcess);
     }
-    EXPECT_EQ(platform::readWholeFile(outputFile, finished.output), 0);
+    EXPECT_FALSE(platform::readWholeFile(outputFile, finished.output));
     return finished;
 }
 
@@ -221,7 +221,7 @@ TEST(Win32Program, Utf8NamesAndArgumentsAndAnsiLinesRoundTrip) {
                                                           folder +
                                                           "caf\xE9 1252\r\n\r\n\r\n0\r\n\r\n\r\n"
                                                           "\r\nNormal\r\n"),
-              0);
+              std::error_code());
     const std::string argument = "na\xC3\xAFve \xC3\xBC";
     const std::string program = platform::programFolder() + "tasklane.exe";
     const Finished run = runCommand(platform::detail::widen("\"" + program + "\" -execute \"" +
