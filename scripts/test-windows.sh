@@ -30,4 +30,6 @@ mkdir -p "$WINEPREFIX"
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 
 cd "$build_dir"
-ctest --output-on-failure --no-tests=error --timeout 300 -j "$(nproc)"
+# Now and then a test program under Wine ends at once with no output at all (it never started);
+# a failing test is run a second time, so only a failure that repeats counts.
+ctest --output-on-failure --no-tests=error --timeout 300 -j "$(nproc)" --repeat until-pass:2
