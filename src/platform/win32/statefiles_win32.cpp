@@ -14,8 +14,8 @@ std::string lastErrorText(const std::string& path) {
 }
 
 HANDLE openShared(const std::string& path, DWORD access) {
-    return CreateFileW(detail::widen(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileW(detail::widen(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 } // namespace
