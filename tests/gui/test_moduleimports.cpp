@@ -42,7 +42,12 @@ TEST(WindowsModule, TakesNoVariableFromTheProgram) {
     std::vector<std::string> functions, variables;
     for (const auto& [name, type] : taken) {
         const auto defined = program.find(name);
-        if (defined != program.end()) {
+        // A sanitizer build links its runtime into the program, which then holds the runtime's
+        // own variables for every module; they are not the program's.
+        const bool sanitizerRuntime = name.rfind("__asan_", 0) == 0 ||
+                                      name.rfind("__ubsan_", 0) == 0 ||
+                                      name.rfind("__lsan_", 0) == 0;
+        if (defined != program.end() && !sanitizerRuntime) {
             (isDataType(defined->second) ? variables : functions).push_back(name);
         }
     }
