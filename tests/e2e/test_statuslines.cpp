@@ -1,9 +1,8 @@
 // Status lines of a headless run on a pipe: a copy's line per file is held back and written in
 // blocks, which must still give every line whole, in the order of the work, before the output of
 // a program the run starts, and before the program ends on a signal.
-#include "support/batchitems.h"
-#include "support/process.h"
-#include "support/tempdir.h"
+#include "common/textlines.h"
+#include "support/headlessrun.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,15 +20,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 bool hasRegularFile(const std::string& folder) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
@@ -40,31 +30,17 @@ bool hasRegularFile(const std::string& folder) {
     return false;
 }
 
-class StatusLines : public testing::Test {
+class StatusLines : public HeadlessRunTest {
   protected:
-    void SetUp() override {
-        env = headlessEnvironment();
-        env["HOME"] = home.path();
-        env["XDG_CONFIG_HOME"] = home / "config";
-        fs::create_directory(work / "src");
-        fs::create_directory(work / "dst");
-    }
     // `count` files of 100 bytes in work/src, named f0, f1, ...
     void makeSources(int count) {
         for (int i = 0; i < count; ++i) {
             writeFile(work / ("src/f" + std::to_string(i)), std::string(100, 'a' + i % 26));
         }
     }
-    std::string writeScript(const std::vector<ItemFields>& items) {
-        writeFile(work / "job.tln", scriptTextOf(items));
-        return work / "job.tln";
-    }
     std::string copiedLine(const std::string& name) {
         return work / ("src/" + name) + " ... copied.";
     }
-
-    TempDir work, home;
-    Environment env;
 };
 
 } // namespace
@@ -80,7 +56,7 @@ TEST_F(StatusLines, AStartedProgramWritesAfterTheLinesBeforeIt) {
          {.command = "MakeDir", .filename = work / "made"}});
     const auto result = runToEnd({TASKLANE_BINARY, "-execute", path}, env);
     ASSERT_EQ(result.exitCode, 0);
-    const auto lines = linesOf(result.out);
+    const auto lines = splitLines(result.out);
     ASSERT_EQ(lines.size(), 26u) << result.out;
     EXPECT_EQ(lines[0], "Copying " + (work / "src/*") + " to " + (work / "dst/") + "...");
     std::set<std::string> expected, copied(lines.begin() + 1, lines.begin() + 21);
@@ -117,7 +93,7 @@ TEST_F(StatusLines, ProgramsNotWaitedForWriteAfterTheLinesBeforeThem) {
          {.command = "MakeDir", .filename = work / "made"}});
     const auto result = runToEnd({TASKLANE_BINARY, "-execute", path}, env);
     ASSERT_EQ(result.exitCode, 0);
-    std::vector<std::string> lines = linesOf(result.out);
+    std::vector<std::string> lines = splitLines(result.out);
     ASSERT_EQ(lines.size(), 1u + 300 + 1 + 1 + 1 + 1 + 3000 + 1 + 1) << "lines are not whole";
 
     const auto at = [&](const std::string& line) {
@@ -202,7 +178,7 @@ TEST_P(EndedRun, LeavesWholeTrueLines) {
 
     EXPECT_TRUE(rest->empty() || rest->back() == '\n') << "a part of a line at the end";
     std::set<std::string> reported;
-    auto lines = linesOf(*rest);
+    auto lines = splitLines(*rest);
     if (!lines.empty() && lines.back() == "Stopped by the user") {
         lines.pop_back();
     } else {

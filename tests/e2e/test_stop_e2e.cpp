@@ -2,9 +2,8 @@
 // stopped, no later item runs, every file reported as copied is whole and nothing half written
 // stays. A signal the shell asked the program to ignore stays ignored. A masked copy walks a tree
 // far deeper than the number of files it may open.
-#include "support/batchitems.h"
-#include "support/process.h"
-#include "support/tempdir.h"
+#include "common/textlines.h"
+#include "support/headlessrun.h"
 
 #include <chrono>
 #include <csignal>
@@ -23,15 +22,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 std::size_t filesIn(const std::string& folder) {
     std::size_t count = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {
@@ -40,15 +30,8 @@ std::size_t filesIn(const std::string& folder) {
     return count;
 }
 
-class StopHeadless : public testing::Test {
+class StopHeadless : public HeadlessRunTest {
   protected:
-    void SetUp() override {
-        env = headlessEnvironment();
-        env["HOME"] = home.path();
-        env["XDG_CONFIG_HOME"] = home / "config";
-        fs::create_directory(work / "src");
-        fs::create_directory(work / "dst");
-    }
     // `count` files of 64 KiB, each of its own bytes, named f0, f1, ...
     void makeSources(int count) {
         for (int i = 0; i < count; ++i) {
@@ -56,10 +39,6 @@ class StopHeadless : public testing::Test {
             data.replace(0, std::to_string(i).size(), std::to_string(i));
             writeFile(work / ("src/f" + std::to_string(i)), data);
         }
-    }
-    std::string writeScript(const std::vector<ItemFields>& items) {
-        writeFile(work / "job.tln", scriptTextOf(items));
-        return work / "job.tln";
     }
     // Waits until the copy has put some files in place.
     void waitForCopiedFiles(std::size_t count) {
@@ -70,9 +49,6 @@ class StopHeadless : public testing::Test {
             std::this_thread::sleep_for(5ms);
         }
     }
-
-    TempDir work, home;
-    Environment env;
 };
 
 // The names of the files a stopped copy reported as copied, from its whole output, after checking
@@ -128,7 +104,7 @@ TEST_P(StopBySignal, StopsInsideTheCopyAndRunsNothingAfter) {
     EXPECT_EQ(exitCode, GetParam().exitCode);
     EXPECT_FALSE(fs::exists(work / "next")) << "the item after the stopped one ran";
 
-    const std::set<std::string> reported = reportedFiles(linesOf(*rest), work);
+    const std::set<std::string> reported = reportedFiles(splitLines(*rest), work);
     EXPECT_LT(reported.size(), static_cast<std::size_t>(files)) << "the copy ran to its end";
     // Reported files are whole; of the rest at most the one in progress is there, and whole.
     std::size_t unreported = 0;
@@ -170,7 +146,7 @@ TEST_P(StopBySignal, StopsARefreshLeavingEachTargetOldOrNew) {
     const int exitCode = WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status);
     EXPECT_EQ(exitCode, GetParam().exitCode);
     EXPECT_FALSE(fs::exists(work / "next")) << "the item after the stopped one ran";
-    for (auto& line : linesOf(*rest)) {
+    for (auto& line : splitLines(*rest)) {
         lines.push_back(std::move(line));
     }
 
