@@ -187,6 +187,26 @@ TEST(Win32Installer, SilentInstallRunsABatchAndUninstallLeavesNothingBehind) {
     const ShellResult registered = RegisterScriptFileType(InstallFolder + "\\tasklane.exe", "");
     ASSERT_TRUE(registered.ok) << registered.error;
 
+    // Lines naming places outside the installation, as a log changed by someone else could: a
+    // file beside it, one reached through "..", one in a folder whose name only starts like it,
+    // and an empty folder. All of them stay.
+    const std::vector<std::string> outside = {dir.path() + "\\keep.txt",
+                                              "C:\\Program Files\\Tasklane keep.txt",
+                                              "C:\\Program Files\\Tasklane2\\keep.txt"};
+    ASSERT_FALSE(platform::makeDirectory("C:\\Program Files\\Tasklane2"));
+    ASSERT_FALSE(platform::makeDirectory(dir.path() + "\\empty"));
+    for (const std::string& file : outside) {
+        ASSERT_EQ(platform::replaceFileAtomically(file, "mine"), std::error_code());
+    }
+    std::string extended;
+    ASSERT_FALSE(platform::readWholeFile(InstallFolder + "\\Uninstall\\Install.log", extended));
+    extended += "File Copy: " + outside[0] +
+                "\r\nFile Copy: C:\\Program Files\\Tasklane\\..\\Tasklane keep.txt\r\n"
+                "File Copy: " +
+                outside[2] + "\r\nMake Dir: " + dir.path() + "\\empty\r\n";
+    ASSERT_EQ(platform::replaceFileAtomically(InstallFolder + "\\Uninstall\\Install.log", extended),
+              std::error_code());
+
     const Finished uninstall =
         runCommand(platform::detail::widen("\"" + InstallFolder + "\\Uninstall.exe\" /S"),
                    output("uninstall"));
@@ -197,6 +217,12 @@ TEST(Win32Installer, SilentInstallRunsABatchAndUninstallLeavesNothingBehind) {
     EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, ProgramKey));
     EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, L"Software\\Classes\\.tln"));
     EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, L"Software\\Classes\\Tasklane.Script"));
+    for (const std::string& file : outside) {
+        EXPECT_TRUE(platform::isExistingFile(file)) << file;
+    }
+    EXPECT_TRUE(platform::isDirectory(dir.path() + "\\empty"));
+    fs::remove_all(fs::u8path("C:\\Program Files\\Tasklane2"), ignored);
+    fs::remove(fs::u8path(outside[1]), ignored);
     // The folder the App Paths entries of the program's lines name is the system's, and stays.
     EXPECT_TRUE(
         keyExists(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths"));
