@@ -90,8 +90,8 @@ class GlobalText {
     HGLOBAL memory_;
 };
 
-ClipboardResult failedWithLastError(const char* what, std::string& detail) {
-    detail = std::string(what) + ": " + errorText(lastError());
+ClipboardResult failedWithLastError(const char* what, std::string& reason) {
+    reason = std::string(what) + ": " + errorText(lastError());
     return ClipboardResult::Failed;
 }
 
@@ -102,21 +102,21 @@ const char* clipboardHolderName() {
     return "tasklane-clipboard.exe";
 }
 
-ClipboardResult putTextOnClipboard(const std::string& text, std::string& detail) {
+ClipboardResult putTextOnClipboard(const std::string& text, std::string& reason) {
     GlobalText memory(detail::widen(text));
     if (memory.get() == nullptr) {
-        return failedWithLastError("no memory for the text", detail);
+        return failedWithLastError("no memory for the text", reason);
     }
     const OwnerWindow owner;
     const ClipboardSession clipboard(owner.get());
     if (!clipboard.isOpen()) {
-        return failedWithLastError("the clipboard is in use", detail);
+        return failedWithLastError("the clipboard is in use", reason);
     }
     if (!::EmptyClipboard()) {
-        return failedWithLastError("the clipboard could not be emptied", detail);
+        return failedWithLastError("the clipboard could not be emptied", reason);
     }
     if (::SetClipboardData(CF_UNICODETEXT, memory.get()) == nullptr) {
-        return failedWithLastError("the clipboard refused the text", detail);
+        return failedWithLastError("the clipboard refused the text", reason);
     }
     memory.handOver();
     return ClipboardResult::Done;
