@@ -7,6 +7,7 @@ tasklane_test(tasklane_core_tests SOURCES
   unit/test_pathrules.cpp
 WIN32_SOURCES
   unit/test_win32layer.cpp
+  unit/test_win32shell.cpp
 POSIX_SOURCES
   unit/test_fileoperations.cpp
   unit/test_filemask.cpp
@@ -19,6 +20,12 @@ POSIX_SOURCES
   unit/test_runhistory.cpp
 )
 target_compile_definitions(tasklane_core_tests PRIVATE TASKLANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+
+# The system's clipboard is one for all: its tests run one at a time.
+tasklane_test(tasklane_win32clipboard_tests WIN32_SOURCES
+  unit/test_win32clipboard.cpp
+PROPERTIES RESOURCE_LOCK system_clipboard
+)
 
 tasklane_test(tasklane_commandline_tests POSIX_SOURCES
   e2e/test_commandline.cpp

@@ -11,13 +11,14 @@ enum class ClipboardResult {
     Failed,        // see the detail text
 };
 
-// Makes `text` the content of the desktop's clipboard. A small holder process keeps it there
-// after this program has ended, until another program takes the clipboard; it has the
-// clipboard before this returns Done. A Wayland session, where one can be reached, goes before
-// an X display; its clipboard is served by the system's tool (wl-copy).
+// Makes `text` the content of the desktop's clipboard; it stays there after this program has
+// ended, until another program takes the clipboard. On X11 a small holder process keeps it and
+// has the clipboard before this returns Done; a Wayland session, where one can be reached, goes
+// before an X display, and its clipboard is served by the system's tool (wl-copy). Windows keeps
+// the text itself.
 ClipboardResult putTextOnClipboard(const std::string& text, std::string& detail);
 
-// The name of the holder program, installed beside this one.
+// The name of the holder program, installed beside this one where the system needs one.
 const char* clipboardHolderName();
 
 } // namespace platform

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::string_view BesideProgram = "help/";
+constexpr std::string_view BesideProgram = "help";
 constexpr std::string_view ContentsPage = "index.html";
 constexpr std::string_view PageExtension = ".htm";
 
@@ -35,7 +35,7 @@ std::string HelpFolder() {
     if (ProgramDir.empty()) {
         return {};
     }
-    const std::string beside = ProgramDir + std::string(BesideProgram);
+    const std::string beside = ProgramDir + std::string(BesideProgram) + platform::separator();
     if (platform::isDirectory(beside)) {
         return beside;
     }

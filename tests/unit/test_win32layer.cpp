@@ -1,7 +1,6 @@
 // The Windows platform layer's own rules: UTF-8 text at the boundary of the wide calls, the
 // system's path texts, and the parts not written yet failing with a reason.
 #include "common/legacytext.h"
-#include "platform/clipboardholder.h"
 #include "platform/codepage.h"
 #include "platform/documentopener.h"
 #include "platform/environment.h"
@@ -10,10 +9,10 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/processes.h"
-#include "platform/shellintegration.h"
 #include "platform/systemerror.h"
 #include "platform/win32/text_win32.h"
 
+#include "support/commandrun_win32.h"
 #include "support/tempdir.h"
 
 #include <gmock/gmock.h>
@@ -173,41 +172,6 @@ TEST(Win32CodePage, EveryByteOfTheAnsiCodePageComesBackAsItWas) {
 
 // ---- tasklane.exe end to end ------------------------------------------------------------
 
-struct Finished {
-    DWORD exitCode = 0;
-    std::string output;
-};
-
-// Runs a command line with standard output and error going to a file, as a pipe would get
-// them, and waits for it to end.
-Finished runCommand(const std::wstring& commandLine, const std::string& outputFile) {
-    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-    const HANDLE output =
-        ::CreateFileW(platform::detail::widen(outputFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                      &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    EXPECT_NE(output, INVALID_HANDLE_VALUE);
-    STARTUPINFOW start{};
-    start.cb = sizeof start;
-    start.dwFlags = STARTF_USESTDHANDLES;
-    start.hStdOutput = output;
-    start.hStdError = output;
-    PROCESS_INFORMATION started{};
-    std::wstring line = commandLine;
-    const BOOL ok = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                                     nullptr, nullptr, &start, &started);
-    ::CloseHandle(output);
-    Finished finished;
-    EXPECT_TRUE(ok) << ::GetLastError();
-    if (ok) {
-        EXPECT_EQ(::WaitForSingleObject(started.hProcess, 120000), WAIT_OBJECT_0);
-        ::GetExitCodeProcess(started.hProcess, &finished.exitCode);
-        ::CloseHandle(started.hThread);
-        ::CloseHandle(started.hProcess);
-    }
-    EXPECT_FALSE(platform::readWholeFile(outputFile, finished.output));
-    return finished;
-}
-
 // A script with a UTF-8 name, started with a UTF-8 argument (the manifest makes argv UTF-8),
 // whose second item is a line of Windows-1252: both folders get their names in UTF-8 on disk,
 // and the status lines reach the output file as the program's UTF-8 bytes.
@@ -269,22 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
         GapCase{"ProcessRequests", [] { platform::ProcessRef::open(4); },
                 "Ending or killing a process"},
         GapCase{"RunOfADocument", [] { platform::openerCommand("C:\\notes.txt"); },
-                "Opening a document from a Run item"},
-        GapCase{"FileTypeRegistration",
-                [] { platform::registerScriptFileType("C:\\Tasklane\\tasklane.exe", ""); },
-                "Registering the script file type"},
-        GapCase{"AutostartEntry",
-                [] {
-                    platform::writeAutostartEntry("C:\\Startup\\nightly.tln",
-                                                  "C:\\Tasklane\\tasklane.exe");
-                },
-                "Starting a script at log-in"}),
+                "Opening a document from a Run item"}),
     [](const auto& p) { return std::string(p.param.name); });
-
-TEST(Win32Gaps, TextToClipboardFailsWithItsReason) {
-    std::string detail;
-    EXPECT_EQ(platform::putTextOnClipboard("hi", detail), platform::ClipboardResult::Failed);
-    EXPECT_EQ(detail, "Text to Clipboard is not available on Windows yet");
-}
 
 } // namespace

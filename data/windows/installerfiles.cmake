@@ -1,0 +1,22 @@
+# Writes the installer's list of files: one line per file of the staged folder STAGE, with the
+# folders they go into first, into OUTPUT (included by the installer script).
+# Usage: cmake -D STAGE=<folder> -D OUTPUT=<file> -P installerfiles.cmake
+file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${STAGE} ${STAGE}/*)
+list(SORT files)
+set(folders "")
+set(lines "")
+foreach(file IN LISTS files)
+  get_filename_component(folder ${file} DIRECTORY)
+  string(REPLACE "/" "\\" target ${file})
+  if(folder)
+    string(REPLACE "/" "\\" folder "\\${folder}")
+    list(APPEND folders ${folder})
+  endif()
+  string(APPEND lines "!insertmacro InstallFile \"${STAGE}/${file}\" \"${folder}\" \"${target}\"\n")
+endforeach()
+list(REMOVE_DUPLICATES folders)
+set(text "")
+foreach(folder IN LISTS folders)
+  string(APPEND text "!insertmacro InstallFolder \"${folder}\"\n")
+endforeach()
+file(WRITE ${OUTPUT} "${text}${lines}")
