@@ -158,6 +158,7 @@ std::string trimHistory(const std::string& path) {
 }
 
 std::optional<HistoryRecord> current;
+bool keepCurrent = false;
 std::size_t linesLeftOut = 0;
 bool warned = false;
 
@@ -298,9 +299,7 @@ void BeginHistoryRecord(const std::string& how, const std::string& script,
     current.reset();
     linesLeftOut = 0;
     warned = false;
-    if (!Config.KeepHistory) {
-        return;
-    }
+    keepCurrent = Config.KeepHistory;
     current.emplace();
     current->started = timeNow();
     current->how = how;
@@ -334,9 +333,11 @@ void RecordHistoryFailedRow(std::size_t row) {
     }
 }
 
-void EndHistoryRecord(RunOutcome outcome) {
+FinishedRun EndHistoryRecord(RunOutcome outcome) {
+    FinishedRun finished;
     if (!current) {
-        return;
+        finished.record.outcome = outcome;
+        return finished;
     }
     if (linesLeftOut > 0) {
         current->lines.push_back("... and " + std::to_string(linesLeftOut) +
@@ -344,10 +345,16 @@ void EndHistoryRecord(RunOutcome outcome) {
     }
     current->ended = timeNow();
     current->outcome = outcome;
-    const std::string error = AppendHistoryRecord(platform::stateFolder(), *current);
+    finished.record = std::move(*current);
     current.reset();
+    if (!keepCurrent) {
+        return finished;
+    }
+    const std::string error = AppendHistoryRecord(platform::stateFolder(), finished.record);
+    finished.kept = error.empty();
     if (!error.empty() && !warned) {
         warned = true;
         platform::writeStderr("Tasklane: the run history was not written: " + error + "\n");
     }
+    return finished;
 }

@@ -12,6 +12,7 @@
 
 // How a run was started, as the history shows it.
 inline constexpr const char* StartedFromEditor = "editor";
+inline constexpr const char* StartedItemFromEditor = "editor: start item"; // one row
 inline constexpr const char* StartedWithExecute = "-execute";
 inline constexpr const char* StartedByOpening = "open"; // a bare path: file manager, shell
 
@@ -53,12 +54,19 @@ std::string HistoryListText(const std::vector<HistoryRecord>& records, std::size
 // Run `number` of that list, whole, for "--history --show K"; empty when there is no such run.
 std::string HistoryRunText(const std::vector<HistoryRecord>& records, std::size_t number);
 
-// The record of the run under way. A run begins it (when the history is kept), the status lines
-// and failed rows go into it as they come, and its end writes it; a failure to write says so
-// once on standard error and never fails the run.
+// A run that has ended, as its record holds it; `kept` when the record reached the history file.
+struct FinishedRun {
+    HistoryRecord record;
+    bool kept = false;
+};
+
+// The record of the run under way. A run begins it, the status lines and failed rows go into it
+// as they come, and its end writes it when the history is kept; a failure to write says so once
+// on standard error and never fails the run. The record is made either way: a failure nobody
+// saw is told from it (see FailureNotice).
 void BeginHistoryRecord(const std::string& how, const std::string& script,
                         const std::vector<std::string>& arguments);
 void SetHistoryItemCount(std::size_t items);
 void RecordHistoryLine(const std::string& text);
 void RecordHistoryFailedRow(std::size_t row);
-void EndHistoryRecord(RunOutcome outcome);
+FinishedRun EndHistoryRecord(RunOutcome outcome);

@@ -104,6 +104,17 @@ void THistoryForm::showHistory(const std::string& path) {
     showChosenRun();
 }
 
+bool THistoryForm::chooseRun(const std::function<bool(const HistoryRecord&)>& isRun) {
+    for (std::size_t number = 1; number <= records_.size(); ++number) {
+        if (isRun(records_[records_.size() - number])) {
+            history_list->setCurrentRow(static_cast<int>(number) - 1);
+            history_list->scrollToItem(history_list->currentItem());
+            return true;
+        }
+    }
+    return false;
+}
+
 QString THistoryForm::chosenRunText() const {
     const int row = history_list->currentRow();
     if (row < 0) {

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <vector>
 
 class QLabel;
@@ -20,6 +21,9 @@ class THistoryForm final : public QDialog {
 
     // Reads the history file afresh and chooses the newest run.
     void showHistory(const std::string& path);
+    // Chooses the newest run for which `isRun` is true; false, the choice unchanged, when there is
+    // none.
+    bool chooseRun(const std::function<bool(const HistoryRecord&)>& isRun);
     // The chosen run as the clipboard gets it; empty when none is chosen.
     QString chosenRunText() const;
 
