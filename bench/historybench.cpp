@@ -1,16 +1,21 @@
 // Times what a user waits for after Help > Run history: the history read, the list of runs made
 // and the window shown and painted. The history is written first into $XDG_STATE_HOME, with the
-// number of runs and status lines per run given. Prints "open <ms> reopen <ms> bytes <n>": the
-// first opening in this process and the median of the later ones (the window is kept and reads
-// the file afresh).
+// number of runs and status lines per run given. Prints "parse <ms> parse_cpu <ms> open <ms>
+// open_cpu <ms> reopen <ms> bytes <n>": the file read and indexed alone, the first opening in this
+// process and the median of the later ones (the window is kept and reads the file afresh); _cpu:
+// the processor time of the same.
 #include "common/data.h"
+#include "common/programcontext.h"
 #include "gui/editor/historyform.h"
 #include "gui/editor/mainform.h"
+#include "gui/program.h"
+#include "platform/files.h"
 #include "platform/statefiles.h"
 #include "run/runhistory.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QListWidget>
 #include <QTest>
 
 #include <algorithm>
@@ -20,15 +25,28 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace {
 
-double millisecondsOf(const std::function<void()>& work) {
+double threadCpuMilliseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The wall time of the work; `cpu` receives the processor time this thread spent on it (on a busy
+// machine the wall time also counts the turns other processes had).
+double millisecondsOf(const std::function<void()>& work, double* cpu = nullptr) {
+    const double cpuBefore = threadCpuMilliseconds();
     const auto start = std::chrono::steady_clock::now();
     work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
+    const auto wall = std::chrono::steady_clock::now() - start;
+    if (cpu != nullptr) {
+        *cpu = threadCpuMilliseconds() - cpuBefore;
+    }
+    return std::chrono::duration<double, std::milli>(wall).count();
 }
 
 // Runs as a user's would leave them: a copy of a folder per run, one in five with a failed item.
@@ -70,8 +88,20 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // The file read and indexed alone, as the window does first.
+    double parseCpu = 0;
+    const double parse = millisecondsOf(
+        [] {
+            std::string text;
+            platform::readWholeFile(HistoryFilePath(), text);
+            if (IndexHistory(text).records.empty()) {
+                std::exit(1);
+            }
+        },
+        &parseCpu);
     QApplication application(argc, argv);
     data_GetMem();
+    UseProgram(ThisProgram());
     Tf1 window;
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {
@@ -87,7 +117,8 @@ int main(int argc, char** argv) {
         }
         QCoreApplication::processEvents(); // its first paint
     };
-    const double first = millisecondsOf(openAndPaint);
+    double firstCpu = 0;
+    const double first = millisecondsOf(openAndPaint, &firstCpu);
     if (form->history_list->count() != runs) {
         std::fprintf(stderr, "the window lists %d runs\n", form->history_list->count());
         return 1;
@@ -99,8 +130,8 @@ int main(int argc, char** argv) {
         again.push_back(millisecondsOf(openAndPaint));
     }
     std::sort(again.begin(), again.end());
-    std::printf("open %.2f reopen %.2f bytes %ju\n", first,
-                again.empty() ? 0.0 : again[again.size() / 2],
+    std::printf("parse %.2f parse_cpu %.2f open %.2f open_cpu %.2f reopen %.2f bytes %ju\n", parse,
+                parseCpu, first, firstCpu, again.empty() ? 0.0 : again[again.size() / 2],
                 static_cast<std::uintmax_t>(std::filesystem::file_size(HistoryFilePath())));
     return 0;
 }

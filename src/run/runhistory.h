@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A record of every run, kept for runs nobody watched (log-in, a double-click, cron): when and
@@ -41,7 +42,16 @@ std::string HistoryFilePath();
 // line "." at its end.
 std::string FormatHistoryRecord(const HistoryRecord& record);
 // The whole records of a history file, oldest first; a torn or unreadable part is passed over.
-std::vector<HistoryRecord> ParseHistory(const std::string& text);
+std::vector<HistoryRecord> ParseHistory(std::string_view text);
+
+// The records of a history file without their status lines, and where in the text each one lies
+// whole: a list of many runs is made without reading every line of every run (most of the file),
+// and the one run chosen is read from its part with ParseHistory.
+struct HistoryIndex {
+    std::vector<HistoryRecord> records;  // oldest first, `lines` left empty
+    std::vector<std::string_view> parts; // views into the text given
+};
+HistoryIndex IndexHistory(const std::string& text);
 
 // Appends a record to the history file in `folder` (made when missing), trimming the oldest
 // records past the limit. Empty, or why not.
@@ -53,6 +63,8 @@ std::string HistoryOutcomeText(const HistoryRecord& record);
 std::string HistoryListText(const std::vector<HistoryRecord>& records, std::size_t count);
 // Run `number` of that list, whole, for "--history --show K"; empty when there is no such run.
 std::string HistoryRunText(const std::vector<HistoryRecord>& records, std::size_t number);
+// That text of one record, as run `number`.
+std::string HistoryRecordText(const HistoryRecord& record, std::size_t number);
 
 // A run that has ended, as its record holds it; `kept` when the record reached the history file.
 struct FinishedRun {

@@ -4,7 +4,7 @@
 #include <QDialog>
 
 #include <functional>
-#include <vector>
+#include <string>
 
 class QLabel;
 class QListWidget;
@@ -36,5 +36,8 @@ class THistoryForm final : public QDialog {
     void showChosenRun();
     void copyChosenRun();
 
-    std::vector<HistoryRecord> records_;
+    // The file as read, and its runs indexed in it: a run's status lines are read when it is
+    // chosen.
+    std::string text_;
+    HistoryIndex index_;
 };
