@@ -94,7 +94,7 @@ TEST(RunHistory, TornAndDamagedRecordsArePassedOver) {
 
     // The index for a long list leaves the lines out, and each run's part, read whole, is that
     // run, with the damaged records between them passed over alike.
-    const std::string withLines = text + FormatHistoryRecord(failedRun());
+    const std::string withLines = text + "\n" + FormatHistoryRecord(failedRun());
     const HistoryIndex index = IndexHistory(withLines);
     ASSERT_EQ(index.records.size(), 3u);
     ASSERT_EQ(index.parts.size(), 3u);
