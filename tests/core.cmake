@@ -18,6 +18,7 @@ POSIX_SOURCES
   unit/test_externaltools.cpp
   unit/test_consolemessages.cpp
   unit/test_runhistory.cpp
+  unit/test_failurenotice.cpp
 )
 target_compile_definitions(tasklane_core_tests PRIVATE TASKLANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 

@@ -69,3 +69,15 @@ tasklane_test(tasklane_display_e2e_tests SOURCES
 target_compile_definitions(tasklane_display_e2e_tests PRIVATE
   TASKLANE_WINDOWS_MODULE="$<TARGET_FILE:tasklane-windows>")
 add_dependencies(tasklane_display_e2e_tests tasklane-windows)
+
+# The notice of a failed run nobody saw: a session bus and a notification service of the test's
+# own, and an X server for the history window the notice's action opens.
+tasklane_test(tasklane_notice_e2e_tests SOURCES
+  gui/test_failurenotice.cpp
+  process/xserver.cpp
+  LIBS X11::X11
+)
+target_compile_definitions(tasklane_notice_e2e_tests PRIVATE
+  TASKLANE_WINDOWS_MODULE="$<TARGET_FILE:tasklane-windows>"
+  TASKLANE_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+add_dependencies(tasklane_notice_e2e_tests tasklane-windows tl_notifylistener)

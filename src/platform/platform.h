@@ -13,6 +13,7 @@
 #include "platform/filecopy.h"
 #include "platform/filereader.h"
 #include "platform/files.h"
+#include "platform/noticehelper.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/processes.h"

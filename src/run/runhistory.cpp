@@ -90,8 +90,10 @@ std::optional<std::size_t> numberOf(std::string_view text) {
     return value;
 }
 
-// Takes one "key value" line into the record; false for a line that belongs to no record.
-bool readField(HistoryRecord& record, std::string_view key, std::string_view value) {
+// Takes one "key value" line into the record; false for a line that belongs to no record. The
+// status lines only `withLines`.
+bool readField(HistoryRecord& record, std::string_view key, std::string_view value,
+               bool withLines) {
     if (key == "started") {
         record.started = unescaped(value);
     } else if (key == "ended") {
@@ -103,7 +105,9 @@ bool readField(HistoryRecord& record, std::string_view key, std::string_view val
     } else if (key == "argument") {
         record.arguments.push_back(unescaped(value));
     } else if (key == "line") {
-        record.lines.push_back(unescaped(value));
+        if (withLines) {
+            record.lines.push_back(unescaped(value));
+        }
     } else if (key == "items" || key == "failed") {
         const auto number = numberOf(value);
         if (!number) {
@@ -158,6 +162,7 @@ std::string trimHistory(const std::string& path) {
 }
 
 std::optional<HistoryRecord> current;
+bool keepCurrent = false;
 std::size_t linesLeftOut = 0;
 bool warned = false;
 
@@ -190,9 +195,14 @@ std::string FormatHistoryRecord(const HistoryRecord& record) {
     return text + ".\n";
 }
 
-std::vector<HistoryRecord> ParseHistory(const std::string& text) {
+namespace {
+
+// The whole records of the text, oldest first; with `parts`, where each one lies.
+std::vector<HistoryRecord> parseRecords(std::string_view text, bool withLines,
+                                        std::vector<std::string_view>* parts) {
     std::vector<HistoryRecord> records;
     std::optional<HistoryRecord> open;
+    std::size_t recordStart = 0;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -200,12 +210,17 @@ std::vector<HistoryRecord> ParseHistory(const std::string& text) {
             break; // a last line without its end is part of a torn record
         }
         const std::string_view line(text.data() + start, end - start);
+        const std::size_t lineStart = start;
         start = end + 1;
         if (line == "run") {
             open.emplace();
+            recordStart = lineStart;
         } else if (line == ".") {
             if (open) {
                 records.push_back(std::move(*open));
+                if (parts != nullptr) {
+                    parts->push_back(text.substr(recordStart, start - recordStart));
+                }
             }
             open.reset();
         } else if (open) {
@@ -213,12 +228,24 @@ std::vector<HistoryRecord> ParseHistory(const std::string& text) {
             const std::string_view key = line.substr(0, space);
             const std::string_view value =
                 space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
-            if (!readField(*open, key, value)) {
+            if (!readField(*open, key, value, withLines)) {
                 open.reset();
             }
         }
     }
     return records;
+}
+
+} // namespace
+
+std::vector<HistoryRecord> ParseHistory(std::string_view text) {
+    return parseRecords(text, true, nullptr);
+}
+
+HistoryIndex IndexHistory(const std::string& text) {
+    HistoryIndex index;
+    index.records = parseRecords(text, false, &index.parts);
+    return index;
 }
 
 std::string AppendHistoryRecord(const std::string& folder, const HistoryRecord& record) {
@@ -272,7 +299,10 @@ std::string HistoryRunText(const std::vector<HistoryRecord>& records, std::size_
     if (number == 0 || number > records.size()) {
         return {};
     }
-    const HistoryRecord& record = records[records.size() - number];
+    return HistoryRecordText(records[records.size() - number], number);
+}
+
+std::string HistoryRecordText(const HistoryRecord& record, std::size_t number) {
     std::string text = "Run " + std::to_string(number) + ": " + scriptName(record) + "\n";
     text += "Started " + record.started + " (" + record.how + "), ended " + record.ended + "\n";
     if (!record.arguments.empty()) {
@@ -298,9 +328,7 @@ void BeginHistoryRecord(const std::string& how, const std::string& script,
     current.reset();
     linesLeftOut = 0;
     warned = false;
-    if (!Config.KeepHistory) {
-        return;
-    }
+    keepCurrent = Config.KeepHistory;
     current.emplace();
     current->started = timeNow();
     current->how = how;
@@ -334,9 +362,11 @@ void RecordHistoryFailedRow(std::size_t row) {
     }
 }
 
-void EndHistoryRecord(RunOutcome outcome) {
+FinishedRun EndHistoryRecord(RunOutcome outcome) {
+    FinishedRun finished;
     if (!current) {
-        return;
+        finished.record.outcome = outcome;
+        return finished;
     }
     if (linesLeftOut > 0) {
         current->lines.push_back("... and " + std::to_string(linesLeftOut) +
@@ -344,10 +374,16 @@ void EndHistoryRecord(RunOutcome outcome) {
     }
     current->ended = timeNow();
     current->outcome = outcome;
-    const std::string error = AppendHistoryRecord(platform::stateFolder(), *current);
+    finished.record = std::move(*current);
     current.reset();
+    if (!keepCurrent) {
+        return finished;
+    }
+    const std::string error = AppendHistoryRecord(platform::stateFolder(), finished.record);
+    finished.kept = error.empty();
     if (!error.empty() && !warned) {
         warned = true;
         platform::writeStderr("Tasklane: the run history was not written: " + error + "\n");
     }
+    return finished;
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A record of every run, kept for runs nobody watched (log-in, a double-click, cron): when and
@@ -12,6 +13,7 @@
 
 // How a run was started, as the history shows it.
 inline constexpr const char* StartedFromEditor = "editor";
+inline constexpr const char* StartedItemFromEditor = "editor: start item"; // one row
 inline constexpr const char* StartedWithExecute = "-execute";
 inline constexpr const char* StartedByOpening = "open"; // a bare path: file manager, shell
 
@@ -40,7 +42,16 @@ std::string HistoryFilePath();
 // line "." at its end.
 std::string FormatHistoryRecord(const HistoryRecord& record);
 // The whole records of a history file, oldest first; a torn or unreadable part is passed over.
-std::vector<HistoryRecord> ParseHistory(const std::string& text);
+std::vector<HistoryRecord> ParseHistory(std::string_view text);
+
+// The records of a history file without their status lines, and where in the text each one lies
+// whole: a list of many runs is made without reading every line of every run (most of the file),
+// and the one run chosen is read from its part with ParseHistory.
+struct HistoryIndex {
+    std::vector<HistoryRecord> records;  // oldest first, `lines` left empty
+    std::vector<std::string_view> parts; // views into the text given
+};
+HistoryIndex IndexHistory(const std::string& text);
 
 // Appends a record to the history file in `folder` (made when missing), trimming the oldest
 // records past the limit. Empty, or why not.
@@ -52,13 +63,22 @@ std::string HistoryOutcomeText(const HistoryRecord& record);
 std::string HistoryListText(const std::vector<HistoryRecord>& records, std::size_t count);
 // Run `number` of that list, whole, for "--history --show K"; empty when there is no such run.
 std::string HistoryRunText(const std::vector<HistoryRecord>& records, std::size_t number);
+// That text of one record, as run `number`.
+std::string HistoryRecordText(const HistoryRecord& record, std::size_t number);
 
-// The record of the run under way. A run begins it (when the history is kept), the status lines
-// and failed rows go into it as they come, and its end writes it; a failure to write says so
-// once on standard error and never fails the run.
+// A run that has ended, as its record holds it; `kept` when the record reached the history file.
+struct FinishedRun {
+    HistoryRecord record;
+    bool kept = false;
+};
+
+// The record of the run under way. A run begins it, the status lines and failed rows go into it
+// as they come, and its end writes it when the history is kept; a failure to write says so once
+// on standard error and never fails the run. The record is made either way: a failure nobody
+// saw is told from it (see FailureNotice).
 void BeginHistoryRecord(const std::string& how, const std::string& script,
                         const std::vector<std::string>& arguments);
 void SetHistoryItemCount(std::size_t items);
 void RecordHistoryLine(const std::string& text);
 void RecordHistoryFailedRow(std::size_t row);
-void EndHistoryRecord(RunOutcome outcome);
+FinishedRun EndHistoryRecord(RunOutcome outcome);

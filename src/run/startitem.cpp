@@ -8,7 +8,9 @@
 #include "run/fileoperations.h"
 #include "run/launcher.h"
 #include "run/processkill.h"
+#include "run/runhistory.h"
 #include "script/batchitem.h"
+#include "script/commandtable.h"
 #include "settings/config.h"
 
 namespace {
@@ -32,73 +34,80 @@ class QuietRun {
     bool showMess_;
 };
 
-void putOnClipboard(const std::string& text) {
-    std::string error;
-    if (TheClipboard == nullptr || !TheClipboard->setText(text, error)) {
-        if (Messages != nullptr) {
-            Messages->showPlain(error.empty() ? std::string("Clipboard not available") : error);
-        }
-    }
+// A failure's message box; its text is the run's status line in the history too.
+bool failWithError(int code) {
+    RecordHistoryLine(data_ErrorText(code));
+    data_ShowError(code);
+    return false;
 }
 
-void startCommand(CommandKind kind, const TBatchItem& item) {
+bool failWithLog() {
+    RecordHistoryLine(data_InfoText(0));
+    data_ShowInfo(0);
+    return false;
+}
+
+bool putOnClipboard(const std::string& text) {
+    std::string error;
+    if (TheClipboard != nullptr && TheClipboard->setText(text, error)) {
+        return true;
+    }
+    const std::string message = error.empty() ? std::string("Clipboard not available") : error;
+    RecordHistoryLine(message);
+    if (Messages != nullptr) {
+        Messages->showPlain(message);
+    }
+    return false;
+}
+
+bool startCommand(CommandKind kind, const TBatchItem& item) {
     switch (kind) {
     case CommandKind::Run:
-        // The result is not looked at: a program that does not start shows nothing here.
-        LaunchProgram(item.Filename, item.WorkingDir, item.Parameter, item.Priority,
-                      isFlagSet(item.Max), isFlagSet(item.Min), isFlagSet(item.Wait));
-        return;
+        // A program that does not start shows nothing here; its history says so.
+        if (LaunchProgram(item.Filename, item.WorkingDir, item.Parameter, item.Priority,
+                          isFlagSet(item.Max), isFlagSet(item.Min), isFlagSet(item.Wait)) == -1) {
+            RecordHistoryLine("Run Error!");
+            return false;
+        }
+        return true;
     case CommandKind::Copy:
         // Refused as in the runner, and like every refused target it shows nothing.
-        if (!IsEmptyTarget(item.Filename) && !IsEmptyTarget(item.Parameter) &&
-            !io_CopyFile(item.Filename, item.Parameter, true)) {
-            data_ShowInfo(0);
+        if (IsEmptyTarget(item.Filename) || IsEmptyTarget(item.Parameter)) {
+            return false;
         }
-        return;
+        return io_CopyFile(item.Filename, item.Parameter, true) || failWithLog();
     case CommandKind::Rename:
-        if (RenameFile(item.Filename, item.Parameter)) {
-            data_ShowError(4);
-        }
-        return;
+        return !RenameFile(item.Filename, item.Parameter) || failWithError(4);
     case CommandKind::MakeDir:
-        if (!MakeDir(item.Filename)) {
-            data_ShowError(5);
-        }
-        return;
+        return MakeDir(item.Filename) || failWithError(5);
     case CommandKind::Delete:
-        if (!IsRefusedDeleteTarget(item.Filename) && !DeleteFiles(item.Filename)) {
-            data_ShowInfo(0);
+        if (IsRefusedDeleteTarget(item.Filename)) {
+            return false;
         }
-        return;
+        return DeleteFiles(item.Filename) || failWithLog();
     case CommandKind::DelTree:
-        if (!IsRefusedTreeTarget(item.Filename) &&
-            !DeleteFolderTree(RemoveBackslash(item.Filename))) {
-            data_ShowError(6);
+        if (IsRefusedTreeTarget(item.Filename)) {
+            return false;
         }
-        return;
+        return DeleteFolderTree(RemoveBackslash(item.Filename)) || failWithError(6);
     case CommandKind::EndProcess:
-        if (!EndProcess(item.Filename)) {
-            data_ShowError(7);
-        }
-        return;
+        return EndProcess(item.Filename) || failWithError(7);
     case CommandKind::KillProcess:
-        if (!KillProcess(item.Filename)) {
-            data_ShowError(7);
-        }
-        return;
+        return KillProcess(item.Filename) || failWithError(7);
     case CommandKind::TextToClipboard:
-        putOnClipboard(item.Filename);
-        return;
+        return putOnClipboard(item.Filename);
     }
+    return false;
 }
 
 } // namespace
 
-void StartItem(const TBatchItem& item) {
+bool StartItem(const TBatchItem& item) {
     const auto kind = commandFromWord(item.Command);
     if (!kind) {
-        return;
+        return false;
     }
+    RecordHistoryLine(startStatus(*kind, item.Filename, item.Parameter));
     const QuietRun quiet;
-    startCommand(*kind, item);
+    return startCommand(*kind, item);
 }

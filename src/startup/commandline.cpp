@@ -2,6 +2,7 @@
 
 #include "common/textlines.h"
 #include "platform/files.h"
+#include "run/failurenotice.h"
 #include "settings/versioninfo.h"
 
 namespace {
@@ -48,6 +49,10 @@ CommandLine ParseCommandLine(std::vector<std::string> arguments) {
         } else {
             result.historyRuns = second.empty() ? DefaultHistoryRuns : positiveNumber(second);
         }
+        return result;
+    }
+    if (first == NoticeSwitch) {
+        result.mode = StartMode::Notice;
         return result;
     }
     if (word == "--DRY-RUN") {

@@ -5,7 +5,9 @@
 #include <vector>
 
 // Help, Version, DryRun and History only print something and end: no window, no settings.
-enum class StartMode { Normal, Execute, Edit, Help, Version, DryRun, History };
+// Notice is the helper that shows a failure notice (see NoticeSwitch); its values follow the
+// switch in `arguments`.
+enum class StartMode { Normal, Execute, Edit, Help, Version, DryRun, History, Notice };
 
 struct CommandLine {
     StartMode mode = StartMode::Normal;

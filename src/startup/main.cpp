@@ -7,6 +7,9 @@ int main(int argc, char** argv) {
     if (const auto exitCode = AnswerInformationRequest(argc, argv)) {
         return *exitCode;
     }
+    if (const auto notice = FailureNoticeRequest(argc, argv)) {
+        return ShowFailureNotice(argc, argv, *notice);
+    }
     const auto windows = CreateWindowSystem(argc, argv);
     return RunTasklane(argc, argv, windows.get());
 }

@@ -7,6 +7,7 @@
 #include "common/terminaltext.h"
 #include "platform/platform.h"
 #include "run/consoleprogress.h"
+#include "run/failurenotice.h"
 #include "run/preview.h"
 #include "run/progress.h"
 #include "run/runhistory.h"
@@ -16,6 +17,7 @@
 #include "shell/helppages.h"
 #include "startup/commandline.h"
 #include "startup/windowsystem.h"
+#include "startup/windowsystemfactory.h"
 
 #include <algorithm>
 #include <string>
@@ -171,6 +173,30 @@ const char* startedBy(const CommandLine& commandLine) {
     return bare ? StartedByOpening : StartedWithExecute;
 }
 
+// A failure nobody saw is told by a desktop notification, which a helper run of this program
+// shows: it outlives the run, which ends at once. The helper is part of the windows, so a program
+// installed without them shows none.
+void tellUnwatchedFailure(const FinishedRun& run, bool windows) {
+    if (!FailureNoticeIsDue(run.record.outcome, {platform::stderrIsTerminal(), windows}) ||
+        !platform::isExistingFile(platform::programFolder() + WindowsModuleFile())) {
+        return;
+    }
+    std::vector<std::string> arguments = {platform::programFile(), NoticeSwitch};
+    for (std::string& value : NoticeArguments(FailureNoticeOf(run))) {
+        arguments.push_back(std::move(value));
+    }
+    platform::startNoticeHelper(arguments);
+}
+
+// The notice the helper's start names, after its switch.
+std::optional<FailureNotice> noticeOf(const CommandLine& commandLine) {
+    if (commandLine.mode != StartMode::Notice) {
+        return std::nullopt;
+    }
+    return NoticeOfArguments(
+        std::vector<std::string>(commandLine.arguments.begin() + 1, commandLine.arguments.end()));
+}
+
 // The text of "--version" or "--help".
 std::string informationText(StartMode mode) {
     if (mode == StartMode::Version) {
@@ -186,7 +212,7 @@ std::string informationText(StartMode mode) {
 std::optional<int> AnswerInformationRequest(int argc, char** argv) {
     const CommandLine commandLine = ParseCommandLine(argumentsOf(argc, argv));
     const StartMode mode = commandLine.mode;
-    if (!PrintsOnly(mode)) {
+    if (!PrintsOnly(mode) && mode != StartMode::Notice) {
         return std::nullopt;
     }
     if (mode == StartMode::DryRun) {
@@ -195,8 +221,20 @@ std::optional<int> AnswerInformationRequest(int argc, char** argv) {
     if (mode == StartMode::History) {
         return printHistory(commandLine);
     }
+    if (mode == StartMode::Notice) {
+        if (noticeOf(commandLine)) {
+            return std::nullopt; // the helper's own start (see FailureNoticeRequest)
+        }
+        platform::writeStderr(std::string("Tasklane: ") + NoticeSwitch +
+                              " is the program's own helper and takes its values from it\n");
+        return 2;
+    }
     platform::writeStdout(informationText(mode));
     return printedExitCode(0);
+}
+
+std::optional<FailureNotice> FailureNoticeRequest(int argc, char** argv) {
+    return noticeOf(ParseCommandLine(argumentsOf(argc, argv)));
 }
 
 int RunTasklane(int argc, char** argv, WindowSystem* windows) {
@@ -235,8 +273,9 @@ int RunTasklane(int argc, char** argv, WindowSystem* windows) {
         }
         const RunOutcome outcome =
             commandLine.scriptNotFound ? RunOutcome::NotLoaded : runScript(StartupFile);
-        EndHistoryRecord(outcome);
+        const FinishedRun finished = EndHistoryRecord(outcome);
         platform::flushStdout();
+        tellUnwatchedFailure(finished, windows != nullptr);
         return RunExitCode(commandLine, outcome); // execute mode never saves the settings
     }
     startEditor(windows, EditMode ? StartupFile : std::string(),

@@ -1,4 +1,6 @@
 #pragma once
+#include "run/failurenotice.h"
+
 #include <optional>
 
 class WindowSystem;
@@ -11,3 +13,7 @@ int RunTasklane(int argc, char** argv, WindowSystem* windows);
 // code, 0; nullopt for every other start. Needs no display and writes no settings, so the caller
 // decides with it before any window system is created.
 std::optional<int> AnswerInformationRequest(int argc, char** argv);
+
+// The notice to show when this start is the helper that tells a failure nobody saw (see
+// NoticeSwitch); nullopt for every other start.
+std::optional<FailureNotice> FailureNoticeRequest(int argc, char** argv);

@@ -3,6 +3,7 @@
 #include <string>
 
 class WindowSystem;
+struct FailureNotice;
 struct ProgramContext;
 
 // The file of the windows module, beside the program, as this system names it. Built only with
@@ -19,3 +20,12 @@ using WindowSystemEntry = WindowSystem* (*)(int& argc, char** argv, const Progra
 // windows module is installed.
 // The toolkit is loaded only then, so a run without a display never pays for it.
 std::unique_ptr<WindowSystem> CreateWindowSystem(int& argc, char** argv);
+
+// The function of the windows module that shows a failure notice on the desktop and waits for
+// the user's answer (see NoticeSwitch).
+inline constexpr const char* NoticeModuleEntry = "tasklane_show_failure_notice";
+using NoticeEntry = int (*)(int& argc, char** argv, const ProgramContext& program,
+                            const FailureNotice& notice);
+
+// Shows the notice through the windows module; its exit code, 0 also when no module is there.
+int ShowFailureNotice(int& argc, char** argv, const FailureNotice& notice);

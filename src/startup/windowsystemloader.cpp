@@ -29,3 +29,14 @@ std::unique_ptr<WindowSystem> CreateWindowSystem(int& argc, char** argv) {
     }
     return std::unique_ptr<WindowSystem>(entry(argc, argv, ThisProgram()));
 }
+
+int ShowFailureNotice(int& argc, char** argv, const FailureNotice& notice) {
+    const std::string module = platform::programFolder() + WindowsModuleFile();
+    std::string error;
+    const auto entry = platform::isExistingFile(module)
+                           ? reinterpret_cast<NoticeEntry>(
+                                 platform::loadModuleFunction(module, NoticeModuleEntry, error))
+                           : nullptr;
+    // The helper runs apart, where nobody reads its standard error: without the module it ends.
+    return entry == nullptr ? 0 : entry(argc, argv, ThisProgram(), notice);
+}

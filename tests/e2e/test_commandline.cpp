@@ -3,15 +3,14 @@
 #include "support/externaltools.h"
 #include "support/process.h"
 #include "support/tempdir.h"
+#include "support/terminalrun.h"
 
 #include <chrono>
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -248,46 +247,6 @@ TEST_F(CommandLine, ArgumentsAfterTheScriptFillTheTokens) {
         "s.tln", scriptTextOf({{.command = "MakeDir", .filename = (work / "%1%-%2%-%3%")}}));
     EXPECT_EQ(run({"-execute", path, "alpha", "two words"}).exitCode, 0);
     EXPECT_TRUE(fs::is_directory(work / "alpha-two words-%3%"));
-}
-
-// Runs the program with its standard output and error on a pseudo-terminal (no line-end
-// translation), as in a terminal window; what it wrote there.
-std::string runOnTerminal(const std::vector<std::string>& argv, const Environment& env) {
-    int terminal = -1;
-    int side = -1;
-    if (::openpty(&terminal, &side, nullptr, nullptr, nullptr) != 0) {
-        return "(no pseudo-terminal)";
-    }
-    termios mode{};
-    ::tcgetattr(side, &mode);
-    ::cfmakeraw(&mode);
-    ::tcsetattr(side, TCSANOW, &mode);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setsid();
-        ::dup2(side, STDOUT_FILENO);
-        ::dup2(side, STDERR_FILENO);
-        ::close(terminal);
-        for (const auto& [name, value] : env) {
-            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
-        }
-        std::vector<char*> args;
-        for (const std::string& arg : argv) {
-            args.push_back(const_cast<char*>(arg.c_str()));
-        }
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
-    ::close(side);
-    std::string output;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;) {
-        output.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(terminal);
-    ::waitpid(pid, nullptr, 0);
-    return output;
 }
 
 // Names that would retitle a terminal window or print a fake line (after a line feed, a CR LF

@@ -7,6 +7,7 @@
 #include "gui/editor/mainform.h"
 #include "gui/namedchild.h"
 #include "gui/qtwindowsystem.h"
+#include "run/failurenotice.h"
 #include "run/runhistory.h"
 #include "settings/config.h"
 #include "support/batchitems.h"
@@ -28,6 +29,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <regex>
 
 namespace fs = std::filesystem;
 
@@ -148,4 +150,82 @@ TEST_F(HistoryWindow, AnEmptyHistorySaysWhereItWouldBe) {
               "No runs recorded in " + (dir / "state/tasklane/history") + ".");
     EXPECT_EQ(named<QListWidget>(*form, "history_list")->count(), 0);
     EXPECT_EQ(named<QPlainTextEdit>(*form, "history_lines")->toPlainText(), "");
+}
+
+namespace {
+
+// The text with every start and end time, which no test can know, as "<time>".
+std::string withoutTimes(const QString& text) {
+    static const std::regex time("20[0-9]{2}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}");
+    return std::regex_replace(text.toStdString(), time, "<time>");
+}
+
+} // namespace
+
+// "Start item" leaves a record of its own kind: the one row, its line, the message box's text and
+// how it ended.
+TEST_F(HistoryWindow, StartItemIsRecordedWithItsRowAndOutcome) {
+    f1->document().replaceAll(makeBatch(
+        {{.command = "MakeDir", .filename = dir / "one"},
+         {.command = "Rename", .filename = dir / "missing", .parameter = dir / "other"}}));
+    f1->selectRow(1);
+    named<QAction>(*f1, "edit_start")->trigger();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    f1->selectRow(0);
+    named<QAction>(*f1, "edit_start")->trigger();
+    ASSERT_TRUE(fs::is_directory(dir / "one"));
+
+    THistoryForm* form = open();
+    ASSERT_NE(form, nullptr);
+    auto* list = named<QListWidget>(*form, "history_list");
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(withoutTimes(list->item(0)->text()), "    <time>   done   (batch not saved)");
+    EXPECT_EQ(withoutTimes(list->item(1)->text()),
+              "✗  <time>   1 of 1 item failed   (batch not saved)");
+    EXPECT_EQ(withoutTimes(form->chosenRunText()),
+              "Run 1: (batch not saved)\n"
+              "Started <time> (editor: start item), ended <time>\n"
+              "Creating Directory " +
+                  (dir / "one") +
+                  "...\n"
+                  "Outcome: done\n");
+    list->setCurrentRow(1);
+    EXPECT_EQ(withoutTimes(form->chosenRunText()),
+              "Run 2: (batch not saved)\n"
+              "Started <time> (editor: start item), ended <time>\n"
+              "Renaming " +
+                  (dir / "missing") + " to " + (dir / "other") +
+                  "...\n"
+                  "Rename Error - file not found or in use!\n"
+                  "Outcome: 1 of 1 item failed (row 2)\n");
+}
+
+// The window opened from a failure notice chooses the run the notice told of, though newer runs
+// came after it; a notice of a run no longer there leaves the newest chosen.
+TEST_F(HistoryWindow, OpensAtTheRunANoticeToldOf) {
+    const std::string folder = dir / "state/tasklane";
+    HistoryRecord noticed = recordOf("/home/ann/nightly.tln", RunOutcome::ItemFailed, {2});
+    ASSERT_EQ(AppendHistoryRecord(folder, recordOf("/home/ann/a.tln", RunOutcome::Succeeded)), "");
+    ASSERT_EQ(AppendHistoryRecord(folder, noticed), "");
+    // The same script run again in the same second, but ending later.
+    HistoryRecord again = noticed;
+    again.ended = "2026-12-16 07:00:09";
+    ASSERT_EQ(AppendHistoryRecord(folder, again), "");
+    ASSERT_EQ(AppendHistoryRecord(folder, recordOf("/home/ann/b.tln", RunOutcome::Succeeded)), "");
+
+    THistoryForm form;
+    form.showHistory(folder + "/history");
+    const FailureNotice notice = FailureNoticeOf({noticed, true});
+    EXPECT_TRUE(form.chooseRun([&](const HistoryRecord& r) { return IsNoticedRun(notice, r); }));
+    EXPECT_EQ(form.history_list->currentRow(), 2);
+    EXPECT_EQ(form.chosenRunText().section('\n', 0, 1).toStdString(),
+              "Run 3: /home/ann/nightly.tln\n"
+              "Started 2026-12-16 07:00:00 (-execute), ended 2026-12-16 07:00:02");
+
+    form.history_list->setCurrentRow(0);
+    HistoryRecord gone = noticed;
+    gone.started = "2026-12-15 07:00:00";
+    const FailureNotice old = FailureNoticeOf({gone, true});
+    EXPECT_FALSE(form.chooseRun([&](const HistoryRecord& r) { return IsNoticedRun(old, r); }));
+    EXPECT_EQ(form.history_list->currentRow(), 0);
 }

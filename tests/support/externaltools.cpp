@@ -60,6 +60,7 @@ const std::vector<ExternalTool>& externalTools() {
         {"lintian", "lintian"},
         {"appstreamcli", "appstream"},
         {"man", "man-db"},
+        {"dbus-daemon", "dbus-daemon"},
     };
     return tools;
 }

@@ -91,6 +91,19 @@ TEST(RunHistory, TornAndDamagedRecordsArePassedOver) {
     EXPECT_EQ(records[0].started, "2026-12-01 10:00:00");
     EXPECT_EQ(records[1].started, "2026-12-03 10:00:00");
     EXPECT_EQ(records[1].outcome, RunOutcome::Stopped);
+
+    // The index for a long list leaves the lines out, and each run's part, read whole, is that
+    // run, with the damaged records between them passed over alike.
+    const std::string withLines = text + "\n" + FormatHistoryRecord(failedRun());
+    const HistoryIndex index = IndexHistory(withLines);
+    ASSERT_EQ(index.records.size(), 3u);
+    ASSERT_EQ(index.parts.size(), 3u);
+    EXPECT_EQ(index.parts[0], whole);
+    EXPECT_EQ(index.parts[2], FormatHistoryRecord(failedRun()));
+    EXPECT_TRUE(index.records[2].lines.empty());
+    EXPECT_EQ(index.records[2].failedRows, failedRun().failedRows);
+    EXPECT_EQ(ParseHistory(index.parts[2]).at(0).lines, failedRun().lines);
+    EXPECT_EQ(ParseHistory(index.parts[1]).at(0).started, "2026-12-03 10:00:00");
 }
 
 TEST(RunHistory, ListAndOneRunAsPrinted) {

@@ -75,33 +75,46 @@ THistoryForm::THistoryForm(QWidget* parent) : QDialog(parent) {
 }
 
 void THistoryForm::showHistory(const std::string& path) {
-    std::string contents;
-    const bool unreadable =
-        platform::isExistingFile(path) && platform::readWholeFile(path, contents);
-    records_ = ParseHistory(contents);
+    index_ = {}; // its views are into the text read before
+    text_.clear();
+    const bool unreadable = platform::isExistingFile(path) && platform::readWholeFile(path, text_);
+    index_ = IndexHistory(text_);
+    const std::vector<HistoryRecord>& records = index_.records;
     history_list->clear();
     QStringList lines;
-    lines.reserve(static_cast<qsizetype>(records_.size()));
-    for (auto record = records_.rbegin(); record != records_.rend(); ++record) {
+    lines.reserve(static_cast<qsizetype>(records.size()));
+    for (auto record = records.rbegin(); record != records.rend(); ++record) {
         lines.append(listLine(*record));
     }
     history_list->addItems(lines);
     for (int row = 0; row < history_list->count(); ++row) {
-        if (records_[records_.size() - 1 - row].outcome != RunOutcome::Succeeded) {
+        if (records[records.size() - 1 - row].outcome != RunOutcome::Succeeded) {
             history_list->item(row)->setForeground(QColor(0xB0, 0x00, 0x20));
         }
     }
     if (unreadable) {
         label_summary->setText("The run history " + text(path) + " could not be read.");
-    } else if (records_.empty()) {
+    } else if (records.empty()) {
         label_summary->setText("No runs recorded in " + text(path) + ".");
     } else {
         const QString runs =
-            records_.size() == 1 ? QString("1 run") : QString("%1 runs").arg(records_.size());
+            records.size() == 1 ? QString("1 run") : QString("%1 runs").arg(records.size());
         label_summary->setText(runs + " recorded in " + text(path) + ", newest first.");
     }
-    history_list->setCurrentRow(records_.empty() ? -1 : 0);
+    history_list->setCurrentRow(records.empty() ? -1 : 0);
     showChosenRun();
+}
+
+bool THistoryForm::chooseRun(const std::function<bool(const HistoryRecord&)>& isRun) {
+    const std::vector<HistoryRecord>& records = index_.records;
+    for (std::size_t number = 1; number <= records.size(); ++number) {
+        if (isRun(records[records.size() - number])) {
+            history_list->setCurrentRow(static_cast<int>(number) - 1);
+            history_list->scrollToItem(history_list->currentItem());
+            return true;
+        }
+    }
+    return false;
 }
 
 QString THistoryForm::chosenRunText() const {
@@ -109,7 +122,13 @@ QString THistoryForm::chosenRunText() const {
     if (row < 0) {
         return {};
     }
-    return text(HistoryRunText(records_, static_cast<std::size_t>(row) + 1));
+    const std::size_t number = static_cast<std::size_t>(row) + 1;
+    if (number > index_.parts.size()) {
+        return {};
+    }
+    const std::vector<HistoryRecord> whole =
+        ParseHistory(index_.parts[index_.parts.size() - number]);
+    return whole.empty() ? QString() : text(HistoryRecordText(whole.front(), number));
 }
 
 void THistoryForm::showChosenRun() {

@@ -3,7 +3,8 @@
 
 #include <QDialog>
 
-#include <vector>
+#include <functional>
+#include <string>
 
 class QLabel;
 class QListWidget;
@@ -20,6 +21,9 @@ class THistoryForm final : public QDialog {
 
     // Reads the history file afresh and chooses the newest run.
     void showHistory(const std::string& path);
+    // Chooses the newest run for which `isRun` is true; false, the choice unchanged, when there is
+    // none.
+    bool chooseRun(const std::function<bool(const HistoryRecord&)>& isRun);
     // The chosen run as the clipboard gets it; empty when none is chosen.
     QString chosenRunText() const;
 
@@ -32,5 +36,8 @@ class THistoryForm final : public QDialog {
     void showChosenRun();
     void copyChosenRun();
 
-    std::vector<HistoryRecord> records_;
+    // The file as read, and its runs indexed in it: a run's status lines are read when it is
+    // chosen.
+    std::string text_;
+    HistoryIndex index_;
 };

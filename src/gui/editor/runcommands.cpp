@@ -44,7 +44,16 @@ void RunCommands::startItem(int row) {
     }
     // A copy: the row may be edited or removed while a started program is waited for.
     const TBatchItem item = document_.at(static_cast<std::size_t>(row));
-    whileRunning([&item] { StartItem(item); });
+    whileRunning([this, &item, row] {
+        const auto number = static_cast<std::size_t>(row) + 1;
+        BeginHistoryRecord(StartedItemFromEditor, document_.CurrentFile, Program().commandLineArgs);
+        SetHistoryItemCount(1);
+        const bool done = StartItem(item);
+        if (!done) {
+            RecordHistoryFailedRow(number);
+        }
+        EndHistoryRecord(done ? RunOutcome::Succeeded : RunOutcome::ItemFailed);
+    });
 }
 
 // A window of its own, kept once made; showing it again reads the batch and the system afresh.
