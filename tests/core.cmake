@@ -7,6 +7,7 @@ tasklane_test(tasklane_core_tests SOURCES
   unit/test_pathrules.cpp
 WIN32_SOURCES
   unit/test_win32layer.cpp
+  unit/test_win32files.cpp
 POSIX_SOURCES
   unit/test_fileoperations.cpp
   unit/test_filemask.cpp
