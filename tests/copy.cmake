@@ -4,4 +4,6 @@ tasklane_test(tasklane_copy_tests POSIX_SOURCES
   copy/test_foldercopy.cpp
   copy/test_copyengine.cpp
   copy/test_copy_e2e.cpp
+WIN32_SOURCES
+  copy/test_win32copy.cpp
 )

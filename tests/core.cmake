@@ -8,6 +8,7 @@ tasklane_test(tasklane_core_tests SOURCES
 WIN32_SOURCES
   unit/test_win32layer.cpp
   unit/test_win32shell.cpp
+  unit/test_win32files.cpp
 POSIX_SOURCES
   unit/test_fileoperations.cpp
   unit/test_filemask.cpp

@@ -48,7 +48,8 @@ inline constexpr std::size_t CopyBufferSize = 524288;
 // The data go to a temporary file in the target's folder that replaces the target only when
 // complete, so other hard links of a replaced target keep the old data. A small file (one short
 // kernel call) whose target does not exist yet is written under the target's name at once, and
-// that file is removed again when the copy fails. A replaced target keeps
+// that file is removed again when the copy fails (where the system has no files without a name
+// to write into first, every copy goes through the temporary file). A replaced target keeps
 // its owner, group and permission bits; a new one gets the source's permission bits less the
 // umask. Either way the file has the current time.
 FileCopyResult copyFile(const std::string& source, const std::string& target);

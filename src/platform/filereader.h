@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -12,7 +13,7 @@ namespace platform {
 // (file_too_large).
 class FileReader {
   public:
-    FileReader() = default;
+    FileReader();
     ~FileReader();
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
@@ -31,7 +32,8 @@ class FileReader {
     const std::error_code& error() const { return error_; }
 
   private:
-    int fd_ = -1;
+    struct Native; // the system's handle of the open file
+    std::unique_ptr<Native> native_;
     std::uint64_t sizeAtOpen_ = 0;
     std::uint64_t readSoFar_ = 0;
     std::error_code error_;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -44,7 +45,7 @@ struct DirEntry {
 // An open folder, used to walk and change a tree without following links that appear in it.
 class Directory {
   public:
-    Directory() = default;
+    Directory();
     ~Directory();
     Directory(Directory&& other) noexcept;
     Directory& operator=(Directory&& other) noexcept;
@@ -66,8 +67,7 @@ class Directory {
     };
     Identity identity() const;
 
-    bool isOpen() const { return fd_ >= 0; }
-    int fd() const { return fd_; }
+    bool isOpen() const { return native_ != nullptr; }
     // Why the folder could not be opened.
     const std::error_code& error() const { return error_; }
 
@@ -88,8 +88,13 @@ class Directory {
     bool entryIsReadOnly(const std::string& name) const;
 
   private:
-    explicit Directory(int fd, std::error_code error) : fd_(fd), error_(error) {}
-    int fd_ = -1;
+    // The system's own state of an open folder (its handle, and whatever else the system needs
+    // to reach its entries), known only to the platform layer, which reaches it as a friend.
+    struct Native;
+    friend struct DirectoryAccess;
+    Directory(std::unique_ptr<Native> native, std::error_code error);
+
+    std::unique_ptr<Native> native_; // null while closed
     std::error_code error_;
 };
 

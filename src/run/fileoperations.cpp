@@ -98,9 +98,10 @@ bool deleteSubtree(const platform::Directory& parent, const std::string& name) {
             continue;
         }
         // Everything inside is gone (or stayed): the folder itself is removed from the one above.
-        const TreeLevel done = std::move(levels.back());
+        TreeLevel done = std::move(levels.back());
         levels.pop_back();
         if (levels.empty()) {
+            done.folder = platform::Directory(); // a folder still open cannot go everywhere
             return done.ok && parent.removeSubfolder(done.name);
         }
         TreeLevel& above = levels.back();
@@ -112,6 +113,7 @@ bool deleteSubtree(const platform::Directory& parent, const std::string& name) {
             }
             lowestOpen = levels.size() - 1;
         }
+        done.folder = platform::Directory();
         above.ok = done.ok && above.folder.removeSubfolder(done.name) && above.ok;
     }
 }

@@ -14,6 +14,7 @@
 
 #include "support/commandrun_win32.h"
 #include "support/tempdir.h"
+#include "support/win32tree.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -198,6 +199,47 @@ TEST(Win32Program, Utf8NamesAndArgumentsAndAnsiLinesRoundTrip) {
     EXPECT_THAT(run.output, HasSubstr(folder + "caf\xC3\xA9 1252"));
 }
 
+// One item of a script: the command with its file, the working folder, the parameter (the
+// target of a copy or a rename), then the fields these items leave empty.
+std::string scriptItem(const std::string& command, const std::string& target = "") {
+    return command + "\r\n\r\n" + target + "\r\n0\r\n\r\n\r\n\r\nNormal\r\n";
+}
+
+// A batch of file work run by the program: MakeDir of a whole path, Copy with a mask (letter
+// case ignored) and a UTF-8 name, Rename, Delete by mask and DelTree of a read-only tree. With
+// --exit-status the exit code says that every item succeeded.
+TEST(Win32Program, FileWorkBatchRunsEndToEnd) {
+    Win32Tree tree;
+    const std::string utf8 = "caf\xC3\xA9 \xE2\x82\xAC.txt";
+    tree.folder("src");
+    tree.file("src\\a.txt", "a");
+    tree.file("src\\" + utf8, "u");
+    tree.file("src\\notes.log", "n");
+    tree.folder("old\\ro");
+    tree.file("old\\ro\\locked.txt", "l");
+    for (const char* name : {"old\\ro\\locked.txt", "old\\ro", "old"}) {
+        tree.setReadOnly(name);
+    }
+    const std::string out = tree / "out\\deep\\er\\";
+    const std::string script = tree / "batch.tln";
+    ASSERT_EQ(platform::replaceFileAtomically(
+                  script, "Tasklane 3.0\r\n" + scriptItem("MakeDir " + out) +
+                              scriptItem("Copy " + (tree / "src\\*.TXT"), out) +
+                              scriptItem("Rename " + out + "a.txt", out + "renamed.txt") +
+                              scriptItem("Delete " + (tree / "src\\*.log")) +
+                              scriptItem("DelTree " + (tree / "old"))),
+              std::error_code());
+    const std::string program = platform::programFolder() + "tasklane.exe";
+    const Finished run = runCommand(
+        platform::detail::widen("\"" + program + "\" --exit-status -execute \"" + script + "\""),
+        tree / "output.txt");
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_EQ(tree.names(), (std::vector<std::string>{"batch.tln", "out/", "output.txt", "src/"}));
+    EXPECT_EQ(tree.names("out\\deep\\er"), (std::vector<std::string>{utf8, "renamed.txt"}));
+    EXPECT_EQ(tree.read("out\\deep\\er\\" + utf8), "u");
+    EXPECT_EQ(tree.names("src"), (std::vector<std::string>{"a.txt", utf8}));
+}
+
 // What is not written yet says so instead of doing nothing.
 struct GapCase {
     const char* name;
@@ -220,8 +262,6 @@ TEST_P(Win32Gaps, FailWithTheCapabilityNamed) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Win32Gaps,
     ::testing::Values(
-        GapCase{"FolderWalk", [] { platform::Directory::open("C:\\"); },
-                "Walking folders (copy, delete by mask, tree removal)"},
         GapCase{"Start", [] { platform::startProcess({.program = "C:\\windows\\notepad.exe"}); },
                 "Starting programs"},
         GapCase{"ProcessList",

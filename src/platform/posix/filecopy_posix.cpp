@@ -1,6 +1,7 @@
 #include "platform/filecopy.h"
 
 #include "platform/posix/closer_posix.h"
+#include "platform/posix/directory_posix.h"
 #include "platform/posix/filecopy_posix.h"
 #include "platform/posix/ownership_posix.h"
 #include "platform/posix/unique_fd.h"
@@ -619,12 +620,12 @@ FileCopyResult copyFile(const std::string& source, const std::string& target) {
 
 FileCopyResult copyFileAt(const Directory& sourceFolder, const std::string& sourceName,
                           const Directory& targetFolder, const std::string& targetName) {
-    return copyTo(sourceFolder.fd(), sourceName, targetFolder.fd(), targetName);
+    return copyTo(descriptorOf(sourceFolder), sourceName, descriptorOf(targetFolder), targetName);
 }
 
 bool isFolderAt(const Directory& folder, const std::string& name) {
     struct stat st {};
-    return ::fstatat(folder.fd(), name.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+    return ::fstatat(descriptorOf(folder), name.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
 void setFastPathsAllowed(bool allowed) {

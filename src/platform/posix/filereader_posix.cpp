@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/posix/systemerror_posix.h"
+#include "platform/posix/unique_fd.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -10,11 +11,12 @@
 
 namespace platform {
 
-FileReader::~FileReader() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
+struct FileReader::Native {
+    UniqueFd fd;
+};
+
+FileReader::FileReader() = default;
+FileReader::~FileReader() = default;
 
 std::error_code FileReader::open(const std::string& path) {
     // Not blocking on open: a pipe with no writer would wait for one forever.
@@ -37,10 +39,7 @@ std::error_code FileReader::open(const std::string& path) {
         ::close(fd);
         return detail::errnoError(error);
     }
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-    fd_ = fd;
+    native_ = std::make_unique<Native>(Native{UniqueFd(fd)});
     sizeAtOpen_ = static_cast<std::uint64_t>(st.st_size);
     readSoFar_ = 0;
     error_.clear();
@@ -50,7 +49,7 @@ std::error_code FileReader::open(const std::string& path) {
 long long FileReader::read(char* into, std::size_t size) {
     ssize_t n;
     do {
-        n = ::read(fd_, into, size);
+        n = ::read(native_ ? native_->fd.get() : -1, into, size);
     } while (n < 0 && errno == EINTR);
     if (n < 0) {
         error_ = detail::lastErrno();

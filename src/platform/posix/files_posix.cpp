@@ -1,6 +1,7 @@
 #include "platform/filereader.h"
 #include "platform/files.h"
 
+#include "platform/posix/directory_posix.h"
 #include "platform/posix/ownership_posix.h"
 #include "platform/posix/systemerror_posix.h"
 #include "platform/posix/unique_fd.h"
@@ -115,12 +116,12 @@ static void removeStaleTemporaries(const TemporaryName& name) {
         if (entry.type != EntryType::File || !isTemporaryOf(entry.name, name.stem)) {
             continue;
         }
-        UniqueFd stale(::openat(folder.fd(), entry.name.c_str(),
+        UniqueFd stale(::openat(descriptorOf(folder), entry.name.c_str(),
                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat st {};
         if (stale.valid() && ::fstat(stale.get(), &st) == 0 && S_ISREG(st.st_mode) &&
             ::flock(stale.get(), LOCK_EX | LOCK_NB) == 0) {
-            ::unlinkat(folder.fd(), entry.name.c_str(), 0);
+            ::unlinkat(descriptorOf(folder), entry.name.c_str(), 0);
         }
     }
 }
@@ -208,45 +209,34 @@ std::error_code replaceFileAtomically(const std::string& path, const std::string
 
 // ---- Directory -------------------------------------------------------------------------
 
-Directory::~Directory() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
-
-Directory::Directory(Directory&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), error_(other.error_) {}
-
-Directory& Directory::operator=(Directory&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-        fd_ = std::exchange(other.fd_, -1);
-        error_ = other.error_;
-    }
-    return *this;
-}
+Directory::Directory(std::unique_ptr<Native> native, std::error_code error)
+    : native_(std::move(native)), error_(error) {}
+Directory::Directory() = default;
+Directory::~Directory() = default;
+Directory::Directory(Directory&& other) noexcept = default;
+Directory& Directory::operator=(Directory&& other) noexcept = default;
 
 Directory Directory::open(const std::string& path, bool followLink) {
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
     const int fd = ::open(path.empty() ? "." : path.c_str(), flags);
-    return fd >= 0 ? Directory(fd, {}) : Directory(-1, detail::lastErrno());
+    return DirectoryAccess::adopt(fd, fd >= 0 ? std::error_code() : detail::lastErrno());
 }
 
 Directory Directory::openChild(const std::string& name) const {
-    const int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-    return fd >= 0 ? Directory(fd, {}) : Directory(-1, detail::lastErrno());
+    const int fd = ::openat(descriptorOf(*this), name.c_str(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    return DirectoryAccess::adopt(fd, fd >= 0 ? std::error_code() : detail::lastErrno());
 }
 
 Directory Directory::openParent() const {
-    const int fd = ::openat(fd_, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-    return fd >= 0 ? Directory(fd, {}) : Directory(-1, detail::lastErrno());
+    const int fd =
+        ::openat(descriptorOf(*this), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    return DirectoryAccess::adopt(fd, fd >= 0 ? std::error_code() : detail::lastErrno());
 }
 
 Directory::Identity Directory::identity() const {
     struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+    if (descriptorOf(*this) < 0 || ::fstat(descriptorOf(*this), &st) != 0) {
         return {};
     }
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
@@ -281,10 +271,10 @@ static EntryType typeOf(unsigned char dType, int dirFd, const char* name) {
 
 bool Directory::entries(std::vector<DirEntry>& out) const {
     out.clear();
-    if (fd_ < 0) {
+    if (descriptorOf(*this) < 0) {
         return false;
     }
-    const int copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    const int copy = ::fcntl(descriptorOf(*this), F_DUPFD_CLOEXEC, 0);
     if (copy < 0) {
         return false;
     }
@@ -306,47 +296,50 @@ bool Directory::entries(std::vector<DirEntry>& out) const {
         if (name == "." || name == "..") {
             continue;
         }
-        out.push_back({std::string(name), typeOf(entry->d_type, fd_, entry->d_name)});
+        out.push_back(
+            {std::string(name), typeOf(entry->d_type, descriptorOf(*this), entry->d_name)});
     }
     ::closedir(dir);
     return ok;
 }
 
 bool Directory::removeEntry(const std::string& name) const {
-    return ::unlinkat(fd_, name.c_str(), 0) == 0;
+    return ::unlinkat(descriptorOf(*this), name.c_str(), 0) == 0;
 }
 
 bool Directory::removeSubfolder(const std::string& name) const {
-    return ::unlinkat(fd_, name.c_str(), AT_REMOVEDIR) == 0;
+    return ::unlinkat(descriptorOf(*this), name.c_str(), AT_REMOVEDIR) == 0;
 }
 
 std::error_code Directory::makeSubfolder(const std::string& name) const {
-    return ::mkdirat(fd_, name.c_str(), 0777) == 0 ? std::error_code() : detail::lastErrno();
+    return ::mkdirat(descriptorOf(*this), name.c_str(), 0777) == 0 ? std::error_code()
+                                                                   : detail::lastErrno();
 }
 
 bool Directory::makeEntryWritable(const std::string& name) const {
     struct stat st {};
-    if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(descriptorOf(*this), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         return false;
     }
     if (S_ISLNK(st.st_mode) || (st.st_mode & S_IWUSR) != 0) {
         return true; // a link has no permissions of its own
     }
-    return ::fchmodat(fd_, name.c_str(), (st.st_mode & 07777) | S_IWUSR, 0) == 0;
+    return ::fchmodat(descriptorOf(*this), name.c_str(), (st.st_mode & 07777) | S_IWUSR, 0) == 0;
 }
 
 bool Directory::makeWritable() const {
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) {
+    if (::fstat(descriptorOf(*this), &st) != 0) {
         return false;
     }
-    return (st.st_mode & S_IWUSR) != 0 || ::fchmod(fd_, (st.st_mode & 07777) | S_IWUSR) == 0;
+    return (st.st_mode & S_IWUSR) != 0 ||
+           ::fchmod(descriptorOf(*this), (st.st_mode & 07777) | S_IWUSR) == 0;
 }
 
 bool Directory::entryIsReadOnly(const std::string& name) const {
     struct stat st {};
-    return ::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode) &&
-           (st.st_mode & S_IWUSR) == 0;
+    return ::fstatat(descriptorOf(*this), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           !S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
 }
 
 // ---- single paths ----------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "platform/foldercopy.h"
 
+#include "platform/posix/directory_posix.h"
 #include "platform/posix/filecopy_posix.h"
 #include "platform/posix/foldercopy_posix.h"
 
@@ -338,8 +339,8 @@ void FolderCopy::queue(std::size_t index) {
         return;
     }
     slot.index.store(index, std::memory_order_relaxed);
-    slot.sourceFd = source_.fd();
-    slot.targetFd = target_.fd();
+    slot.sourceFd = descriptorOf(source_);
+    slot.targetFd = descriptorOf(target_);
     std::memcpy(slot.name, name.c_str(), name.size() + 1);
     slot.state.store(Queued, std::memory_order_release);
     queuedCount.fetch_add(1, std::memory_order_release);

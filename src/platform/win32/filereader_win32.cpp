@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <io.h>
+#include <memory>
 #include <sys/stat.h>
 #include <windows.h>
 
@@ -16,11 +17,17 @@ static std::error_code runtimeError(int value) {
     return {value, std::generic_category()};
 }
 
-FileReader::~FileReader() {
-    if (fd_ >= 0) {
-        ::_close(fd_);
-    }
-}
+// The C runtime's descriptor of the open file, closed with the reader.
+struct FileReader::Native {
+    int fd = -1;
+    Native(const Native&) = delete;
+    Native& operator=(const Native&) = delete;
+    explicit Native(int descriptor) : fd(descriptor) {}
+    ~Native() { ::_close(fd); }
+};
+
+FileReader::FileReader() = default;
+FileReader::~FileReader() = default;
 
 std::error_code FileReader::open(const std::string& path) {
     // The runtime's open refuses a folder as "access denied"; the caller is told what it is.
@@ -47,10 +54,7 @@ std::error_code FileReader::open(const std::string& path) {
         ::_close(fd);
         return runtimeError(error);
     }
-    if (fd_ >= 0) {
-        ::_close(fd_);
-    }
-    fd_ = fd;
+    native_ = std::make_unique<Native>(fd);
     sizeAtOpen_ = static_cast<std::uint64_t>(st.st_size);
     readSoFar_ = 0;
     error_.clear();
@@ -59,7 +63,11 @@ std::error_code FileReader::open(const std::string& path) {
 
 long long FileReader::read(char* into, std::size_t size) {
     const unsigned piece = size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(size);
-    const int n = ::_read(fd_, into, piece);
+    if (!native_) {
+        error_ = std::make_error_code(std::errc::bad_file_descriptor);
+        return -1;
+    }
+    const int n = ::_read(native_->fd, into, piece);
     if (n < 0) {
         error_ = runtimeError(errno);
         return -1;

@@ -1,6 +1,8 @@
 #include "platform/filereader.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
+#include "platform/win32/directory_win32.h"
 #include "platform/win32/handle_win32.h"
 #include "platform/win32/text_win32.h"
 
@@ -9,6 +11,7 @@
 
 #include <aclapi.h>
 #include <algorithm>
+#include <memory>
 #include <random>
 
 namespace platform {
@@ -215,51 +218,252 @@ std::error_code replaceFileAtomically(const std::string& path, const std::string
     return {};
 }
 
-// Walking a tree through open folders is the next step of this layer; until then every use of
-// it says so instead of walking nothing.
-static constexpr const char* FolderWalks = "Walking folders (copy, delete by mask, tree removal)";
+// ---- Directory -------------------------------------------------------------------------
 
+// The error of a name that is taken, as the callers compare it; the system's own words for
+// everything else.
+static std::error_code creationError() {
+    const DWORD code = ::GetLastError();
+    return code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS
+               ? std::make_error_code(std::errc::file_exists)
+               : std::error_code(static_cast<int>(code), std::system_category());
+}
+
+// The final, link-free path of an open handle in the long form, or empty.
+static std::wstring finalPathOf(HANDLE handle) {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n =
+            ::GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0) {
+            return {};
+        }
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            return buffer;
+        }
+        buffer.resize(n);
+    }
+}
+
+static bool endsWithSeparator(const std::wstring& path) {
+    return !path.empty() && (path.back() == L'\\' || path.back() == L'/');
+}
+
+namespace detail {
+
+std::wstring entryPath(const Directory& folder, const std::string& name) {
+    const DirectoryAccess::Native* native = DirectoryAccess::native(folder);
+    if (native == nullptr) {
+        return {};
+    }
+    return endsWithSeparator(native->path) ? native->path + widen(name)
+                                           : native->path + L"\\" + widen(name);
+}
+
+} // namespace detail
+
+// Opens a folder by path. Without followLink a reparse point (a symbolic link or a junction)
+// is opened as itself and then refused, so a walk never leaves the tree through one.
+static Directory openFolder(const std::wstring& path, bool followLink) {
+    const DWORD flags =
+        FILE_FLAG_BACKUP_SEMANTICS | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+    UniqueHandle handle(::CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, flags, nullptr));
+    if (!handle.valid()) {
+        return DirectoryAccess::adopt(nullptr, detail::lastSystemError());
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle.get(), &info)) {
+        return DirectoryAccess::adopt(nullptr, detail::lastSystemError());
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && !followLink) {
+        return DirectoryAccess::adopt(
+            nullptr, std::make_error_code(std::errc::too_many_symbolic_link_levels));
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        return DirectoryAccess::adopt(nullptr, std::make_error_code(std::errc::not_a_directory));
+    }
+    auto native = std::make_unique<DirectoryAccess::Native>();
+    native->path = finalPathOf(handle.get());
+    if (native->path.empty()) {
+        native->path = path;
+    }
+    native->handle = std::move(handle);
+    return DirectoryAccess::adopt(std::move(native), {});
+}
+
+Directory::Directory(std::unique_ptr<Native> native, std::error_code error)
+    : native_(std::move(native)), error_(error) {}
+Directory::Directory() = default;
 Directory::~Directory() = default;
-Directory::Directory(Directory&& other) noexcept : fd_(other.fd_), error_(other.error_) {
-    other.fd_ = -1;
+Directory::Directory(Directory&& other) noexcept = default;
+Directory& Directory::operator=(Directory&& other) noexcept = default;
+
+Directory Directory::open(const std::string& path, bool followLink) {
+    return openFolder(widen(path.empty() ? "." : path), followLink);
 }
-Directory& Directory::operator=(Directory&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    error_ = other.error_;
-    return *this;
+
+Directory Directory::openChild(const std::string& name) const {
+    if (!native_) {
+        return Directory(nullptr, std::make_error_code(std::errc::bad_file_descriptor));
+    }
+    return openFolder(detail::entryPath(*this, name), false);
 }
-Directory Directory::open(const std::string&, bool) {
-    detail::notAvailableYet(FolderWalks);
-}
-Directory Directory::openChild(const std::string&) const {
-    detail::notAvailableYet(FolderWalks);
-}
+
 Directory Directory::openParent() const {
-    detail::notAvailableYet(FolderWalks);
+    if (!native_) {
+        return Directory(nullptr, std::make_error_code(std::errc::bad_file_descriptor));
+    }
+    // Where the folder is now, not where it was opened: a folder moved since leads to its new
+    // parent, as ".." does.
+    std::wstring path = finalPathOf(native_->handle.get());
+    while (endsWithSeparator(path)) {
+        path.pop_back();
+    }
+    const auto pos = path.find_last_of(L"\\/");
+    if (pos == std::wstring::npos) {
+        return Directory(nullptr, std::make_error_code(std::errc::no_such_file_or_directory));
+    }
+    path.erase(pos);
+    if (!path.empty() && path.back() == L':') {
+        path += L'\\'; // a drive's root keeps its separator ("C:" is a current folder)
+    }
+    return openFolder(path, true);
 }
+
 Directory::Identity Directory::identity() const {
-    detail::notAvailableYet(FolderWalks);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!native_ || !::GetFileInformationByHandle(native_->handle.get(), &info)) {
+        return {};
+    }
+    return {info.dwVolumeSerialNumber,
+            (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
 }
-bool Directory::entries(std::vector<DirEntry>&) const {
-    detail::notAvailableYet(FolderWalks);
+
+static EntryType typeOfAttributes(DWORD attributes) {
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        return EntryType::Symlink;
+    }
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryType::Directory : EntryType::File;
 }
-bool Directory::removeEntry(const std::string&) const {
-    detail::notAvailableYet(FolderWalks);
+
+bool Directory::entries(std::vector<DirEntry>& out) const {
+    out.clear();
+    if (!native_) {
+        return false;
+    }
+    // Listed through the open handle, so it is this folder's entries whatever its path names
+    // now; the first request starts the listing again from its beginning.
+    alignas(8) static thread_local char buffer[64 * 1024];
+    FILE_INFO_BY_HANDLE_CLASS request = FileIdBothDirectoryRestartInfo;
+    for (;;) {
+        if (!::GetFileInformationByHandleEx(native_->handle.get(), request, buffer,
+                                            sizeof buffer)) {
+            return ::GetLastError() == ERROR_NO_MORE_FILES;
+        }
+        request = FileIdBothDirectoryInfo;
+        for (std::size_t offset = 0;;) {
+            const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer + offset);
+            const std::wstring_view name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+            if (name != L"." && name != L"..") {
+                out.push_back({detail::narrow(name), typeOfAttributes(entry->FileAttributes)});
+            }
+            if (entry->NextEntryOffset == 0) {
+                break;
+            }
+            offset += entry->NextEntryOffset;
+        }
+    }
 }
-bool Directory::removeSubfolder(const std::string&) const {
-    detail::notAvailableYet(FolderWalks);
+
+// An entry opened as itself (a link is not followed) for the given access, with what it is.
+struct OpenEntry {
+    UniqueHandle handle;
+    DWORD attributes = 0;
+    bool isFolder() const {
+        return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
+               FILE_ATTRIBUTE_DIRECTORY;
+    }
+};
+
+static OpenEntry openEntry(const Directory& folder, const std::string& name, DWORD access) {
+    const std::wstring path = detail::entryPath(folder, name);
+    OpenEntry entry;
+    if (path.empty()) {
+        return entry;
+    }
+    entry.handle.reset(::CreateFileW(
+        path.c_str(), access | FILE_READ_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (entry.handle.valid() && ::GetFileInformationByHandle(entry.handle.get(), &info)) {
+        entry.attributes = info.dwFileAttributes;
+    } else {
+        entry.handle.reset();
+    }
+    return entry;
 }
-std::error_code Directory::makeSubfolder(const std::string&) const {
-    detail::notAvailableYet(FolderWalks);
+
+// Marks the open entry for removal; it goes when its last handle is closed. The system refuses
+// a read-only file and a folder that is not empty.
+static bool removeOpenEntry(OpenEntry entry) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    return ::SetFileInformationByHandle(entry.handle.get(), FileDispositionInfo, &disposition,
+                                        sizeof disposition) != 0;
 }
-bool Directory::makeEntryWritable(const std::string&) const {
-    detail::notAvailableYet(FolderWalks);
+
+bool Directory::removeEntry(const std::string& name) const {
+    // The entry checked is the entry removed: a link goes as a link, whatever it points at.
+    OpenEntry entry = openEntry(*this, name, DELETE);
+    return entry.handle.valid() && !entry.isFolder() && removeOpenEntry(std::move(entry));
 }
+
+bool Directory::removeSubfolder(const std::string& name) const {
+    OpenEntry entry = openEntry(*this, name, DELETE);
+    return entry.handle.valid() && entry.isFolder() && removeOpenEntry(std::move(entry));
+}
+
+std::error_code Directory::makeSubfolder(const std::string& name) const {
+    const std::wstring path = detail::entryPath(*this, name);
+    if (path.empty()) {
+        return std::make_error_code(std::errc::bad_file_descriptor);
+    }
+    return ::CreateDirectoryW(path.c_str(), nullptr) ? std::error_code() : creationError();
+}
+
+// Clears the read-only attribute of an entry that has it; a link has no attributes of its own
+// that matter and is left as it is.
+static bool clearReadOnly(const std::wstring& path) {
+    const DWORD attributes = path.empty() ? NoAttributes : ::GetFileAttributesW(path.c_str());
+    if (attributes == NoAttributes) {
+        return false;
+    }
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+        (attributes & FILE_ATTRIBUTE_READONLY) == 0) {
+        return true;
+    }
+    const DWORD cleared = attributes & ~DWORD{FILE_ATTRIBUTE_READONLY};
+    return ::SetFileAttributesW(path.c_str(), cleared == 0 ? FILE_ATTRIBUTE_NORMAL : cleared) != 0;
+}
+
+bool Directory::makeEntryWritable(const std::string& name) const {
+    return clearReadOnly(detail::entryPath(*this, name));
+}
+
 bool Directory::makeWritable() const {
-    detail::notAvailableYet(FolderWalks);
+    return native_ && clearReadOnly(native_->path);
 }
-bool Directory::entryIsReadOnly(const std::string&) const {
-    detail::notAvailableYet(FolderWalks);
+
+bool Directory::entryIsReadOnly(const std::string& name) const {
+    const std::wstring path = detail::entryPath(*this, name);
+    const DWORD attributes = path.empty() ? NoAttributes : ::GetFileAttributesW(path.c_str());
+    return attributes != NoAttributes && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
+           (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
 bool isReadOnly(const std::string& path) {
@@ -284,17 +488,93 @@ std::error_code makeDirectory(const std::string& path) {
     if (path.empty()) {
         return std::make_error_code(std::errc::no_such_file_or_directory);
     }
-    return ::CreateDirectoryW(widen(path).c_str(), nullptr) ? std::error_code()
-                                                            : detail::lastSystemError();
+    return ::CreateDirectoryW(widen(path).c_str(), nullptr) ? std::error_code() : creationError();
+}
+
+static std::wstring fullPathOf(const std::string& path) {
+    const std::wstring wide = widen(path);
+    const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    std::wstring full(size, L'\0');
+    const DWORD n = size == 0 ? 0 : ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+    full.resize(n < size ? n : 0);
+    return full;
+}
+
+// Which file an entry is (a link itself, not what it names); all zero when it cannot be opened.
+static Directory::Identity entryIdentity(const std::wstring& path) {
+    const UniqueHandle handle(::CreateFileW(
+        path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!handle.valid() || !::GetFileInformationByHandle(handle.get(), &info)) {
+        return {};
+    }
+    return {info.dwVolumeSerialNumber,
+            (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
+// A new spelling of the same entry's name, only the letter case changed ("a.txt" to "A.txt"):
+// nothing is replaced, although the system finds the new name taken, by the entry itself.
+static bool isCaseOnlyRename(const std::string& from, const std::string& to) {
+    const std::wstring fullFrom = fullPathOf(from);
+    const std::wstring fullTo = fullPathOf(to);
+    if (fullFrom.empty() || fullFrom == fullTo ||
+        !samePathText(detail::narrow(fullFrom), detail::narrow(fullTo))) {
+        return false;
+    }
+    const Directory::Identity identity = entryIdentity(fullFrom);
+    return identity != Directory::Identity{} && identity == entryIdentity(fullTo);
+}
+
+// The name the folder holds for the entry, spelled as it is stored.
+static std::string storedName(const std::string& path) {
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW(widen(path).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return {};
+    }
+    ::FindClose(search);
+    return detail::narrow(found.cFileName);
+}
+
+// A case-only rename in two steps, through a temporary name in the same folder, for the file
+// systems that take the new spelling for the taken old one and report success for doing nothing
+// (Wine does). A failed second step puts the entry back under its old name.
+static std::error_code renameThroughTemporary(const std::string& from, const std::string& to) {
+    const std::wstring wideFrom = widen(from);
+    const std::wstring temporary = widen(folderPart(to) + ".tln" + randomLetters(12) + ".tmp");
+    if (!::MoveFileExW(wideFrom.c_str(), temporary.c_str(), 0)) {
+        return creationError();
+    }
+    if (::MoveFileExW(temporary.c_str(), widen(to).c_str(), 0)) {
+        return {};
+    }
+    const std::error_code error = creationError();
+    ::MoveFileExW(temporary.c_str(), wideFrom.c_str(), 0);
+    return error;
+}
+
+static std::error_code renameCaseOnly(const std::string& from, const std::string& to) {
+    if (::MoveFileExW(widen(from).c_str(), widen(to).c_str(), 0) &&
+        storedName(to) == filePart(to)) {
+        return {};
+    }
+    return renameThroughTemporary(from, to);
 }
 
 std::error_code moveNoReplace(const std::string& from, const std::string& to) {
-    if (pathExists(to)) {
-        return std::make_error_code(std::errc::file_exists);
+    if (from.empty() || to.empty()) {
+        return std::make_error_code(std::errc::no_such_file_or_directory);
     }
+    if (pathExists(to)) {
+        return isCaseOnlyRename(from, to) ? renameCaseOnly(from, to)
+                                          : std::make_error_code(std::errc::file_exists);
+    }
+    // Without MOVEFILE_REPLACE_EXISTING the system refuses a name taken meanwhile too; a file
+    // moves to another volume by copy and delete.
     return ::MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_COPY_ALLOWED)
                ? std::error_code()
-               : detail::lastSystemError();
+               : creationError();
 }
 
 static std::string withSeparator(const std::string& folder) {
