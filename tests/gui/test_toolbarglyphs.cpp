@@ -112,6 +112,19 @@ INSTANTIATE_TEST_SUITE_P(
         ThemeCase{"noPictureAtAll", {}, nullptr, false}),
     [](const ::testing::TestParamInfo<ThemeCase>& c) { return std::string(c.param.name); });
 
+// Themes link one size's folder to another: a picture reached only through such a link is
+// shown, and a link back up the theme does not keep the look-up walking.
+TEST_F(ToolbarGlyphTheme, FindsAPictureThroughALinkedFolderPastALoop) {
+    std::filesystem::create_directories(dir / "icons/fixture/16x16");
+    std::filesystem::create_directory_symlink("..", dir / "icons/fixture/16x16/loop");
+    writeRedIcon(dir / "shared/actions/edit-paste.png");
+    std::filesystem::create_directory_symlink(dir / "shared/actions",
+                                              dir / "icons/fixture/16x16/actions");
+    useFixtureTheme();
+    EXPECT_EQ(toolbarGlyph(ToolbarGlyph::Paste).pixmap(16, 16).toImage().pixelColor(8, 8),
+              ThemeRed);
+}
+
 // The look-up follows the theme settings of the moment: a picture added to a theme is shown by
 // a toolbar made afterwards under another setting.
 TEST_F(ToolbarGlyphTheme, FollowsAChangeOfTheme) {

@@ -2,9 +2,11 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QSet>
 #include <QStringList>
 
 #include <array>
@@ -179,34 +181,50 @@ QStringList themeChain() {
     return chain;
 }
 
-bool holdsFileNamed(const QString& folder, const QStringList& patterns,
-                    QDirIterator::IteratorFlags depth) {
-    QDirIterator files(folder, patterns, QDir::Files | QDir::NoDotAndDotDot, depth);
-    return files.hasNext();
+// Folders below a theme's folder that are searched: a theme lists its folders of pictures by
+// size and kind ("16x16/actions", "scalable/actions"), two levels down, sometimes three.
+constexpr int ThemeFolderDepth = 4;
+
+// Whether a file named after one of `names` (with any extension) lies in the folder or in its
+// folders down to `depth` levels. Links to folders are followed (themes link one size's folder
+// to another); the depth bounds a walk through a loop of links.
+bool holdsFileNamed(const QString& folder, const QSet<QString>& names, int depth) {
+    const QDir::Filters kinds = depth > 0 ? QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot
+                                          : QDir::Files | QDir::NoDotAndDotDot;
+    QDirIterator entries(folder, kinds);
+    while (entries.hasNext()) {
+        entries.next();
+        const QFileInfo entry = entries.fileInfo();
+        if (entry.isDir()) {
+            if (holdsFileNamed(entry.filePath(), names, depth - 1)) {
+                return true;
+            }
+        } else if (names.contains(entry.fileName().section(QLatin1Char('.'), 0, 0))) {
+            return true;
+        }
+    }
+    return false;
 }
 
-// Whether a file of one of the glyphs' theme names (with any extension) lies in a folder a theme
-// look-up searches: anywhere in the themes of the chain, or beside the themes and in the
-// fallback folders (unthemed icons). When none does, the look-up can only fail.
+// Whether a file of one of the glyphs' theme names lies in a folder a theme look-up searches:
+// in the themes of the chain, or beside the themes and in the fallback folders (unthemed
+// icons). When none does, the look-up can only fail.
 bool iconFilesMayExist() {
-    QStringList patterns;
-    for (const QString& name : lookedUpNames()) {
-        patterns << name + QLatin1String(".*");
-    }
+    const QStringList lookedUp = lookedUpNames();
+    const QSet<QString> names(lookedUp.begin(), lookedUp.end());
     const QStringList chain = themeChain();
     for (const QString& folder : QIcon::themeSearchPaths()) {
-        if (holdsFileNamed(folder, patterns, QDirIterator::NoIteratorFlags)) {
+        if (holdsFileNamed(folder, names, 0)) {
             return true;
         }
         for (const QString& theme : chain) {
-            if (holdsFileNamed(folder + QLatin1Char('/') + theme, patterns,
-                               QDirIterator::Subdirectories | QDirIterator::FollowSymlinks)) {
+            if (holdsFileNamed(folder + QLatin1Char('/') + theme, names, ThemeFolderDepth)) {
                 return true;
             }
         }
     }
     for (const QString& folder : QIcon::fallbackSearchPaths()) {
-        if (holdsFileNamed(folder, patterns, QDirIterator::NoIteratorFlags)) {
+        if (holdsFileNamed(folder, names, 0)) {
             return true;
         }
     }
