@@ -1,10 +1,13 @@
 // The toolbar's glyphs come from the icon theme wherever a theme look-up finds the name (or a
-// shorter name it falls back to), and are the program's own drawings otherwise. Each case lays
-// out real theme folders, points the look-up at them and checks what the New button would show.
+// shorter name it falls back to), and are the program's own drawings otherwise; the browse
+// buttons' folder is the theme's or the style's own. Each case lays out real theme folders,
+// points the look-up at them and checks what a button would show.
 #include "gui/editor/toolbarglyphs.h"
+#include "gui/themeicons.h"
 
 #include "support/tempdir.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QIcon>
 #include <QImage>
@@ -133,6 +136,26 @@ TEST_F(ToolbarGlyphTheme, FollowsAChangeOfTheme) {
     writeRedIcon(dir / "icons/other/16x16/actions/edit-cut.png");
     QIcon::setThemeName(QStringLiteral("other"));
     EXPECT_EQ(toolbarGlyph(ToolbarGlyph::Cut).pixmap(16, 16).toImage().pixelColor(8, 8), ThemeRed);
+}
+
+// The folder of the browse buttons: the theme's picture where the theme has one, else the
+// picture the style shows when asked on a desktop without such a picture.
+TEST_F(ToolbarGlyphTheme, BrowseFolderIsTheThemesOrTheStylesOwn) {
+    useFixtureTheme();
+    QStyle* style = QApplication::style();
+    const QImage stylesOwn = style->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16, 16).toImage();
+    ASSERT_FALSE(stylesOwn.isNull());
+    const QIcon folder = StyleIcon(*style, QStyle::SP_DirOpenIcon, {"folder-open"});
+    EXPECT_EQ(folder.pixmap(16, 16).toImage(), stylesOwn);
+    EXPECT_TRUE(QGuiApplication::desktopSettingsAware());
+
+    writeRedIcon(dir / "icons/parent/16x16/actions/folder.png");
+    QIcon::setThemeName(QStringLiteral("parent"));
+    EXPECT_EQ(StyleIcon(*style, QStyle::SP_DirOpenIcon, {"folder-open"})
+                  .pixmap(16, 16)
+                  .toImage()
+                  .pixelColor(8, 8),
+              ThemeRed);
 }
 
 } // namespace

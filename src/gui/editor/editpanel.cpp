@@ -9,6 +9,7 @@
 #include "gui/filedialogs.h"
 #include "gui/program.h"
 #include "gui/textbytes.h"
+#include "gui/themeicons.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "run/processkill.h"
@@ -205,8 +206,9 @@ void EditPanel::createFields() {
     runMode_->setGeometry(65, 68, 107, FieldHeight);
 
     // One folder icon for the three buttons: the style looks it up in the icon theme's folders
-    // each time it is asked, a cost the start of the editor should pay once.
-    const QIcon browseIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    // each time it is asked, a cost the start of the editor should pay once at most.
+    const QIcon browseIcon =
+        StyleIcon(*style(), QStyle::SP_DirOpenIcon, {QStringLiteral("folder-open")});
     filename_ = browseField("edit_filename", browseIcon);
     filename_->setGeometry(240, 9, 383, FieldHeight);
     parameter_ = browseField("edit_parameter", browseIcon);

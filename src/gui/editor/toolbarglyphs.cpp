@@ -1,15 +1,10 @@
 #include "gui/editor/toolbarglyphs.h"
 
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
+#include "gui/themeicons.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QSet>
-#include <QStringList>
-
-#include <array>
 
 namespace {
 
@@ -128,133 +123,12 @@ const char* themeName(ToolbarGlyph glyph) {
     return "";
 }
 
-constexpr std::array AllGlyphs{ToolbarGlyph::New,   ToolbarGlyph::Open,   ToolbarGlyph::Save,
-                               ToolbarGlyph::Add,   ToolbarGlyph::Cut,    ToolbarGlyph::Copy,
-                               ToolbarGlyph::Paste, ToolbarGlyph::Execute};
-
-// The names a theme look-up of the glyphs tries: each name and the shorter ones it falls back to
-// ("media-playback-start", "media-playback", "media").
-QStringList lookedUpNames() {
-    QStringList names;
-    for (const ToolbarGlyph glyph : AllGlyphs) {
-        QString name = QString::fromLatin1(themeName(glyph));
-        for (qsizetype dash = name.size(); dash > 0; dash = name.lastIndexOf(QLatin1Char('-'))) {
-            name.truncate(dash);
-            names << name;
-        }
-    }
-    return names;
-}
-
-// The themes a theme's index.theme names as those it inherits from, in every folder of themes.
-QStringList inheritedThemes(const QString& theme) {
-    QStringList parents;
-    for (const QString& folder : QIcon::themeSearchPaths()) {
-        QFile index(folder + QLatin1Char('/') + theme + QLatin1String("/index.theme"));
-        if (!index.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            continue;
-        }
-        while (!index.atEnd()) {
-            const QByteArray line = index.readLine().trimmed();
-            if (line.startsWith("Inherits=")) {
-                parents
-                    << QString::fromUtf8(line.mid(9)).split(QLatin1Char(','), Qt::SkipEmptyParts);
-            }
-        }
-    }
-    return parents;
-}
-
-// Every theme a look-up may reach: the current one, the fallback, hicolor (the end of every
-// chain) and all the themes these inherit from.
-QStringList themeChain() {
-    QStringList pending{QIcon::themeName(), QIcon::fallbackThemeName(), QStringLiteral("hicolor")};
-    QStringList chain;
-    while (!pending.isEmpty()) {
-        const QString theme = pending.takeFirst().trimmed();
-        if (theme.isEmpty() || chain.contains(theme)) {
-            continue;
-        }
-        chain << theme;
-        pending << inheritedThemes(theme);
-    }
-    return chain;
-}
-
-// Folders below a theme's folder that are searched: a theme lists its folders of pictures by
-// size and kind ("16x16/actions", "scalable/actions"), two levels down, sometimes three.
-constexpr int ThemeFolderDepth = 4;
-
-// Whether a file named after one of `names` (with any extension) lies in the folder or in its
-// folders down to `depth` levels. Links to folders are followed (themes link one size's folder
-// to another); the depth bounds a walk through a loop of links.
-bool holdsFileNamed(const QString& folder, const QSet<QString>& names, int depth) {
-    const QDir::Filters kinds = depth > 0 ? QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot
-                                          : QDir::Files | QDir::NoDotAndDotDot;
-    QDirIterator entries(folder, kinds);
-    while (entries.hasNext()) {
-        entries.next();
-        const QFileInfo entry = entries.fileInfo();
-        if (entry.isDir()) {
-            if (holdsFileNamed(entry.filePath(), names, depth - 1)) {
-                return true;
-            }
-        } else if (names.contains(entry.fileName().section(QLatin1Char('.'), 0, 0))) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Whether a file of one of the glyphs' theme names lies in a folder a theme look-up searches:
-// in the themes of the chain, or beside the themes and in the fallback folders (unthemed
-// icons). When none does, the look-up can only fail.
-bool iconFilesMayExist() {
-    const QStringList lookedUp = lookedUpNames();
-    const QSet<QString> names(lookedUp.begin(), lookedUp.end());
-    const QStringList chain = themeChain();
-    for (const QString& folder : QIcon::themeSearchPaths()) {
-        if (holdsFileNamed(folder, names, 0)) {
-            return true;
-        }
-        for (const QString& theme : chain) {
-            if (holdsFileNamed(folder + QLatin1Char('/') + theme, names, ThemeFolderDepth)) {
-                return true;
-            }
-        }
-    }
-    for (const QString& folder : QIcon::fallbackSearchPaths()) {
-        if (holdsFileNamed(folder, names, 0)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Asking the theme for a name it lacks checks every folder the theme lists, for the name and
-// each shorter one, unless the desktop keeps an up-to-date cache of the theme; for the toolbar
-// that was thousands of failed file checks at each start of the editor. One walk of the
-// theme's folders tells beforehand whether any of the names is there at all. The answer holds
-// for the theme settings it was found under.
-bool themeMayHaveGlyphs() {
-    static QString settings;
-    static bool mayHave = true;
-    const QString current = QStringList{QIcon::themeName(), QIcon::fallbackThemeName(),
-                                        QIcon::themeSearchPaths().join(QLatin1Char(':')),
-                                        QIcon::fallbackSearchPaths().join(QLatin1Char(':'))}
-                                .join(QLatin1Char('\n'));
-    if (current != settings) {
-        settings = current;
-        mayHave = iconFilesMayExist();
-    }
-    return mayHave;
-}
-
 } // namespace
 
 QIcon toolbarGlyph(ToolbarGlyph glyph) {
-    if (!themeMayHaveGlyphs()) {
+    const QString name = QString::fromLatin1(themeName(glyph));
+    if (!IconThemeMayHave({name})) {
         return drawnGlyph(glyph);
     }
-    return QIcon::fromTheme(QString::fromLatin1(themeName(glyph)), drawnGlyph(glyph));
+    return QIcon::fromTheme(name, drawnGlyph(glyph));
 }
