@@ -28,10 +28,14 @@ run_env=(env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$work" XDG_CONFIG_HOME=
 
 # cpu_seconds <command...>: the processor time in seconds of one run of the command.
 cpu_seconds() {
+  # Counted from just before the run: python3 may be a wrapper whose own children count too.
   python3 -c 'import resource, subprocess, sys
+def spent():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+before = spent()
 subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-print(usage.ru_utime + usage.ru_stime)' "${run_env[@]}" "$@"
+print(spent() - before)' "${run_env[@]}" "$@"
 }
 
 # block_times <command...>: the wall times in seconds of one block of runs, one a line.
