@@ -54,7 +54,7 @@ part delete.sh
 part headless_start.sh
 part switched_off.sh
 part editor_start.sh "editor, empty batch, start to window shown" \
-  "editor, 100,000 items, start to window shown"
+  "editor, empty batch, start to shown, CPU"
 part editor.sh "editor edits on 100,000 rows"
 part kill.sh
 part run_items.sh

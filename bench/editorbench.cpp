@@ -2,7 +2,9 @@
 // batch in it, then single edits in that list. `--headless` loads the same script without
 // windows, the reference. Prints one line of "name milliseconds" pairs and the peak memory.
 #include "common/data.h"
+#include "common/programcontext.h"
 #include "gui/editor/mainform.h"
+#include "gui/program.h"
 #include "script/batchdocument.h"
 #include "settings/config.h"
 
@@ -91,6 +93,8 @@ template <typename T> T* part(const QObject& window, const char* name) {
 
 int editor(int argc, char** argv, const char* script) {
     QApplication application(argc, argv);
+    // The windows reach the settings through the context the program hands them.
+    UseProgram(ThisProgram());
     data_GetMem();
     Tf1* window = nullptr;
     const double open = millisecondsOf([&] {

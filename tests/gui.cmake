@@ -16,6 +16,7 @@ tasklane_test(tasklane_gui_tests SOURCES
   gui/test_qtmessages.cpp
   gui/test_qtpump.cpp
   gui/test_smallwindows.cpp
+  gui/test_toolbarglyphs.cpp
   gui/test_undo.cpp
   LIBS tasklane_gui Qt6::Test
 )

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -122,11 +123,19 @@ bool BatchDocument::replaceAll(TBatch items) {
     if (std::any_of(items.begin(), items.end(), holdsLineEnd)) {
         return false;
     }
-    const BatchChange change{BatchChange::Kind::Replaced};
-    aboutToChange(change);
-    items_.assign(std::move(items));
-    changed(change);
+    BatchRows rows;
+    rows.assign(std::move(items));
+    exchangeRows(std::move(rows));
     return true;
+}
+
+BatchRows BatchDocument::exchangeRows(BatchRows rows) {
+    BatchChange change{BatchChange::Kind::Replaced};
+    aboutToChange(change);
+    BatchRows was = std::exchange(items_, std::move(rows));
+    change.replaced = &was;
+    changed(change);
+    return was;
 }
 
 void BatchDocument::clear() {

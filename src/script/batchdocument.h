@@ -22,6 +22,9 @@ struct BatchChange {
     std::size_t row = 0;    // the row concerned (Moved: the row that moves)
     std::size_t before = 0; // Moved: the row it is put in front of, numbered before the move
     BatchField field = BatchField::Command; // FieldSet only
+    // Replaced, once changed: the rows as they were. An observer may take them (the history
+    // does), so a large batch replaced is never held twice; what is left is then freed.
+    BatchRows* replaced = nullptr;
 };
 
 // Told of every change of a batch; the editor's list is one of these.
@@ -61,6 +64,9 @@ class BatchDocument {
     bool setField(std::size_t row, BatchField field, std::string value);
     void setEnabled(std::size_t row, bool enabled);
     bool replaceAll(TBatch items);
+    // Puts these rows in place of all rows (a Replaced change) and hands back the rows it held,
+    // unless an observer took them. The rows come from a document, so they are not checked.
+    BatchRows exchangeRows(BatchRows rows);
     void clear();
 
     // Observers are not owned and must unregister before they go.

@@ -329,6 +329,38 @@ INSTANTIATE_TEST_SUITE_P(
                  4}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// Delete all among other steps: each step taken back and made again in turn, twice over, leaves
+// the rows of that point. The rows deleted go into the history and come back as they were, the
+// same items, not copies of them.
+TEST_F(History, DeleteAllAmongOtherStepsGoesBackAndForthWithTheSameItems) {
+    open(Opened, 1);
+    trigger("edit_delete");
+    const Rows afterDelete{Opened[0], Opened[2]};
+    const TBatchItem* firstItem = &f1->document().at(0);
+    trigger("edit_deleteall");
+    trigger("edit_add");
+    ASSERT_EQ(f1->document().size(), 1u);
+    const std::vector<std::string> afterAdd = rows();
+
+    for (int round = 0; round < 2; ++round) {
+        undoKey();
+        EXPECT_EQ(rows(), std::vector<std::string>{});
+        undoKey();
+        EXPECT_EQ(rows(), rendered(afterDelete));
+        EXPECT_EQ(&f1->document().at(0), firstItem);
+        undoKey();
+        EXPECT_EQ(rows(), rendered(Opened));
+        EXPECT_FALSE(canUndo());
+        redoKey();
+        EXPECT_EQ(rows(), rendered(afterDelete));
+        redoKey();
+        EXPECT_EQ(rows(), std::vector<std::string>{});
+        redoKey();
+        EXPECT_EQ(rows(), afterAdd);
+        EXPECT_FALSE(canRedo());
+    }
+}
+
 // ---- typing -----------------------------------------------------------------------------
 
 TEST_F(History, TypingIsOneStepUntilAnotherFieldOrRowIsChosen) {

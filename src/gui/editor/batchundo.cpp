@@ -34,8 +34,7 @@ void keep(const BatchDocument& document, const BatchChange& change, bool after,
         side.tick = document.at(change.row).Enabled;
         break;
     case Kind::Replaced:
-        side.rows = document.items().toBatch();
-        break;
+        // The rows as they were are taken from the change once it is made (see BatchChange).
     case Kind::Moved:
         break;
     }
@@ -43,9 +42,10 @@ void keep(const BatchDocument& document, const BatchChange& change, bool after,
 
 // Makes the document hold what the change concerns as it stood on one side of it: after it to
 // make it again, before it to take it back.
-void bringTo(BatchDocument& document, const RecordedChange& recorded, bool after) {
+void bringTo(BatchDocument& document, RecordedChange& recorded, bool after) {
     const BatchChange& change = recorded.change;
-    const RecordedSide& side = after ? recorded.after : recorded.before;
+    RecordedSide& side = after ? recorded.after : recorded.before;
+    RecordedSide& otherSide = after ? recorded.before : recorded.after;
     switch (change.kind) {
     case Kind::Inserted:
     case Kind::Removed:
@@ -71,7 +71,7 @@ void bringTo(BatchDocument& document, const RecordedChange& recorded, bool after
         document.setEnabled(change.row, side.tick);
         break;
     case Kind::Replaced:
-        document.replaceAll(side.rows);
+        otherSide.rows = document.exchangeRows(std::move(side.rows));
         break;
     }
 }
@@ -133,7 +133,8 @@ class BatchStep final : public QUndoCommand {
         if (!typing_ || next->typing_ != typing_) {
             return false;
         }
-        changes_.front().after = next->changes_.front().after;
+        // Typing sets one field's text; the rest of the side is empty.
+        changes_.front().after.text = next->changes_.front().after.text;
         selectedAfter_ = next->selectedAfter_;
         return true;
     }
@@ -149,7 +150,7 @@ class BatchStep final : public QUndoCommand {
             done_ = false;
             return;
         }
-        for (const RecordedChange& change : changes_) {
+        for (RecordedChange& change : changes_) {
             bringTo(owner_.document_, change, true);
         }
     }
@@ -271,6 +272,9 @@ void BatchUndo::batchChanged(const BatchChange& change) {
         return;
     }
     keep(document_, change, true, pending_.after);
+    if (change.replaced != nullptr) {
+        pending_.before.rows = std::move(*change.replaced);
+    }
     if (depth_ > 0) {
         open_.changes.push_back(std::move(pending_));
         return;

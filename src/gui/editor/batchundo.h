@@ -11,12 +11,14 @@
 
 // What a change concerns, as it stood on one side of the change: the row itself (on the side
 // where it is in the batch: after an insert, before a removal), a field's text, a tick, or all
-// the rows.
+// the rows. All the rows are held only for the side the document is not on: they are moved
+// between the document and the history, never copied, as a replacement is taken back and made
+// again.
 struct RecordedSide {
     TBatchItem item;
     std::string text;
     bool tick = false;
-    TBatch rows;
+    BatchRows rows;
 };
 
 // One change of the batch as it was made: what it takes to make it again and to take it back.

@@ -9,6 +9,7 @@
 #include "gui/filedialogs.h"
 #include "gui/program.h"
 #include "gui/textbytes.h"
+#include "gui/themeicons.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "run/processkill.h"
@@ -155,11 +156,10 @@ EditPanel::EditPanel(BatchDocument& document, BatchUndo& undo, ModifiedState& mo
     connectFields();
 }
 
-QLineEdit* EditPanel::browseField(const char* name) {
+QLineEdit* EditPanel::browseField(const char* name, const QIcon& browseIcon) {
     auto* field = new QLineEdit(this);
     field->setObjectName(name);
-    QAction* browse = field->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon),
-                                       QLineEdit::TrailingPosition);
+    QAction* browse = field->addAction(browseIcon, QLineEdit::TrailingPosition);
     browse->setObjectName(QString::fromLatin1(name) + "_browse");
     browse->setToolTip("Browse...");
     return field;
@@ -205,9 +205,13 @@ void EditPanel::createFields() {
     runMode_->addItems({"Normal", "Maximized", "Minimized"});
     runMode_->setGeometry(65, 68, 107, FieldHeight);
 
-    filename_ = browseField("edit_filename");
+    // One folder icon for the three buttons: the style looks it up in the icon theme's folders
+    // each time it is asked, a cost the start of the editor should pay once at most.
+    const QIcon browseIcon =
+        StyleIcon(*style(), QStyle::SP_DirOpenIcon, {QStringLiteral("folder-open")});
+    filename_ = browseField("edit_filename", browseIcon);
     filename_->setGeometry(240, 9, 383, FieldHeight);
-    parameter_ = browseField("edit_parameter");
+    parameter_ = browseField("edit_parameter", browseIcon);
     parameter_->setGeometry(240, 39, 383, FieldHeight);
 
     delay_ = new QSpinBox(this);
@@ -216,7 +220,7 @@ void EditPanel::createFields() {
     delay_->setSingleStep(500);
     delay_->setGeometry(240, 69, 58, FieldHeight);
 
-    workingDir_ = browseField("edit_workingdir");
+    workingDir_ = browseField("edit_workingdir", browseIcon);
     workingDir_->setGeometry(490, 68, 133, FieldHeight);
 
     for (QWidget* field : findChildren<QWidget*>()) {

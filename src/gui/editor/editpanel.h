@@ -9,6 +9,7 @@ class BatchUndo;
 class ModifiedState;
 class QCheckBox;
 class QComboBox;
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
@@ -42,7 +43,7 @@ class EditPanel final : public QFrame {
 
   private:
     void createFields();
-    QLineEdit* browseField(const char* name);
+    QLineEdit* browseField(const char* name, const QIcon& browseIcon);
     void connectFields();
 
     // A field edit written into the selected row (nothing while filling or without a row).

@@ -1,5 +1,7 @@
 #include "gui/editor/toolbarglyphs.h"
 
+#include "gui/themeicons.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -124,5 +126,9 @@ const char* themeName(ToolbarGlyph glyph) {
 } // namespace
 
 QIcon toolbarGlyph(ToolbarGlyph glyph) {
-    return QIcon::fromTheme(QString::fromLatin1(themeName(glyph)), drawnGlyph(glyph));
+    const QString name = QString::fromLatin1(themeName(glyph));
+    if (!IconThemeMayHave({name})) {
+        return drawnGlyph(glyph);
+    }
+    return QIcon::fromTheme(name, drawnGlyph(glyph));
 }

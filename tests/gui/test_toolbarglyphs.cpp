@@ -1,0 +1,161 @@
+// The toolbar's glyphs come from the icon theme wherever a theme look-up finds the name (or a
+// shorter name it falls back to), and are the program's own drawings otherwise; the browse
+// buttons' folder is the theme's or the style's own. Each case lays out real theme folders,
+// points the look-up at them and checks what a button would show.
+#include "gui/editor/toolbarglyphs.h"
+#include "gui/themeicons.h"
+
+#include "support/tempdir.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One icon file, placed relative to the case's folder ("icons/fixture/16x16/actions/x.png").
+struct ThemeCase {
+    const char* name;
+    std::vector<std::string> iconFiles;
+    // "Inherits=" line of the fixture theme, if any.
+    const char* inherits;
+    bool themeGlyph; // the theme's picture, else the program's drawing
+};
+
+void PrintTo(const ThemeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const QColor ThemeRed(255, 0, 0);
+
+void writeTheme(const std::string& folder, const char* inherits) {
+    std::filesystem::create_directories(folder);
+    std::string index = "[Icon Theme]\nName=Fixture\nDirectories=16x16/actions\n";
+    if (inherits != nullptr) {
+        index += std::string("Inherits=") + inherits + "\n";
+    }
+    index += "\n[16x16/actions]\nSize=16\nType=Fixed\n";
+    writeFile(folder + "/index.theme", index);
+}
+
+void writeRedIcon(const std::string& path) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(ThemeRed);
+    ASSERT_TRUE(red.save(QString::fromStdString(path), "PNG")) << path;
+}
+
+class ToolbarGlyphTheme : public ::testing::TestWithParam<ThemeCase> {
+  protected:
+    void SetUp() override {
+        saved_ = {QIcon::themeName(), QIcon::fallbackThemeName()};
+        savedPaths_ = {QIcon::themeSearchPaths(), QIcon::fallbackSearchPaths()};
+        for (const char* theme : {"fixture", "parent", "hicolor", "other"}) {
+            writeTheme(dir / ("icons/" + std::string(theme)), nullptr);
+        }
+    }
+    void TearDown() override {
+        QIcon::setThemeSearchPaths(savedPaths_[0]);
+        QIcon::setFallbackSearchPaths(savedPaths_[1]);
+        QIcon::setThemeName(saved_[0]);
+        QIcon::setFallbackThemeName(saved_[1]);
+    }
+    void useFixtureTheme() {
+        QIcon::setThemeSearchPaths({QString::fromStdString(dir / "icons")});
+        QIcon::setFallbackSearchPaths({QString::fromStdString(dir / "pixmaps")});
+        QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
+        QIcon::setThemeName(QStringLiteral("fixture"));
+    }
+
+    TempDir dir;
+    std::vector<QString> saved_;
+    std::vector<QStringList> savedPaths_;
+};
+
+TEST_P(ToolbarGlyphTheme, NewShowsTheThemesPictureExactlyWhereTheLookUpFindsOne) {
+    const ThemeCase& c = GetParam();
+    writeTheme(dir / "icons/fixture", c.inherits);
+    for (const std::string& file : c.iconFiles) {
+        writeRedIcon(dir / file);
+    }
+    useFixtureTheme();
+
+    const QIcon glyph = toolbarGlyph(ToolbarGlyph::New);
+    ASSERT_FALSE(glyph.isNull());
+    const QImage shown = glyph.pixmap(16, 16).toImage();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixelColor(8, 8) == ThemeRed, c.themeGlyph)
+        << "centre pixel " << shown.pixelColor(8, 8).name().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ToolbarGlyphTheme,
+    ::testing::Values(
+        ThemeCase{"inTheTheme", {"icons/fixture/16x16/actions/document-new.png"}, nullptr, true},
+        ThemeCase{
+            "onlyTheShorterName", {"icons/fixture/16x16/actions/document.png"}, nullptr, true},
+        ThemeCase{
+            "inAnInheritedTheme", {"icons/parent/16x16/actions/document-new.png"}, "parent", true},
+        ThemeCase{"inHicolor", {"icons/hicolor/16x16/actions/document-new.png"}, nullptr, true},
+        ThemeCase{"unthemedInTheFallbackFolder", {"pixmaps/document-new.png"}, nullptr, true},
+        // Pictures the look-up never reaches: another name, a theme nobody inherits from.
+        ThemeCase{"otherNamesOnly",
+                  {"icons/fixture/16x16/actions/folder.png",
+                   "icons/other/16x16/actions/document-new.png"},
+                  nullptr,
+                  false},
+        ThemeCase{"noPictureAtAll", {}, nullptr, false}),
+    [](const ::testing::TestParamInfo<ThemeCase>& c) { return std::string(c.param.name); });
+
+// Themes link one size's folder to another: a picture reached only through such a link is
+// shown, and a link back up the theme does not keep the look-up walking.
+TEST_F(ToolbarGlyphTheme, FindsAPictureThroughALinkedFolderPastALoop) {
+    std::filesystem::create_directories(dir / "icons/fixture/16x16");
+    std::filesystem::create_directory_symlink("..", dir / "icons/fixture/16x16/loop");
+    writeRedIcon(dir / "shared/actions/edit-paste.png");
+    std::filesystem::create_directory_symlink(dir / "shared/actions",
+                                              dir / "icons/fixture/16x16/actions");
+    useFixtureTheme();
+    EXPECT_EQ(toolbarGlyph(ToolbarGlyph::Paste).pixmap(16, 16).toImage().pixelColor(8, 8),
+              ThemeRed);
+}
+
+// The look-up follows the theme settings of the moment: a picture added to a theme is shown by
+// a toolbar made afterwards under another setting.
+TEST_F(ToolbarGlyphTheme, FollowsAChangeOfTheme) {
+    useFixtureTheme();
+    EXPECT_NE(toolbarGlyph(ToolbarGlyph::Cut).pixmap(16, 16).toImage().pixelColor(8, 8), ThemeRed);
+    writeRedIcon(dir / "icons/other/16x16/actions/edit-cut.png");
+    QIcon::setThemeName(QStringLiteral("other"));
+    EXPECT_EQ(toolbarGlyph(ToolbarGlyph::Cut).pixmap(16, 16).toImage().pixelColor(8, 8), ThemeRed);
+}
+
+// The folder of the browse buttons: the theme's picture where the theme has one, else the
+// picture the style shows when asked on a desktop without such a picture.
+TEST_F(ToolbarGlyphTheme, BrowseFolderIsTheThemesOrTheStylesOwn) {
+    useFixtureTheme();
+    QStyle* style = QApplication::style();
+    const QImage stylesOwn = style->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16, 16).toImage();
+    ASSERT_FALSE(stylesOwn.isNull());
+    const QIcon folder = StyleIcon(*style, QStyle::SP_DirOpenIcon, {"folder-open"});
+    EXPECT_EQ(folder.pixmap(16, 16).toImage(), stylesOwn);
+    EXPECT_TRUE(QGuiApplication::desktopSettingsAware());
+
+    writeRedIcon(dir / "icons/parent/16x16/actions/folder.png");
+    QIcon::setThemeName(QStringLiteral("parent"));
+    EXPECT_EQ(StyleIcon(*style, QStyle::SP_DirOpenIcon, {"folder-open"})
+                  .pixmap(16, 16)
+                  .toImage()
+                  .pixelColor(8, 8),
+              ThemeRed);
+}
+
+} // namespace
