@@ -255,30 +255,20 @@ TEST_P(Win32Gaps, FailWithTheCapabilityNamed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Win32Gaps,
-    ::testing::Values(
-        GapCase{"FolderWalk", [] { platform::Directory::open("C:\\"); },
-                "Walking folders (copy, delete by mask, tree removal)"},
-        GapCase{"Start", [] { platform::startProcess({.program = "C:\\windows\\notepad.exe"}); },
-                "Starting programs"},
-        GapCase{"ProcessList",
-                [] {
-                    std::vector<platform::ProcessEntry> list;
-                    platform::listProcesses(list, true);
-                },
-                "The process list"},
-        GapCase{"ProcessRequests", [] { platform::ProcessRef::open(4); },
-                "Ending or killing a process"},
-        GapCase{"RunOfADocument", [] { platform::openerCommand("C:\\notes.txt"); },
-                "Opening a document from a Run item"},
-        GapCase{"FileTypeRegistration",
-                [] { platform::registerScriptFileType("C:\\Tasklane\\tasklane.exe", ""); },
-                "Registering the script file type"},
-        GapCase{"AutostartEntry",
-                [] {
-                    platform::writeAutostartEntry("C:\\Startup\\nightly.tln",
-                                                  "C:\\Tasklane\\tasklane.exe");
-                },
-                "Starting a script at log-in"}),
+    ::testing::Values(GapCase{"FolderWalk", [] { platform::Directory::open("C:\\"); },
+                              "Walking folders (copy, delete by mask, tree removal)"},
+                      GapCase{"FileTypeRegistration",
+                              [] {
+                                  platform::registerScriptFileType("C:\\Tasklane\\tasklane.exe",
+                                                                   "");
+                              },
+                              "Registering the script file type"},
+                      GapCase{"AutostartEntry",
+                              [] {
+                                  platform::writeAutostartEntry("C:\\Startup\\nightly.tln",
+                                                                "C:\\Tasklane\\tasklane.exe");
+                              },
+                              "Starting a script at log-in"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Win32Gaps, TextToClipboardFailsWithItsReason) {
