@@ -2,6 +2,7 @@
 // under names of their own.
 #include "run/processkill.h"
 
+#include "platform/desktop.h"
 #include "platform/processes.h"
 
 #include "support/batchitems.h"
@@ -36,6 +37,15 @@ std::string ownProgramPath() {
                           static_cast<int>(utf8.size()), nullptr, nullptr);
     return utf8;
 }
+
+// Wine answers no question about another process's window icon (WM_GETICON, the class's icon),
+// so there no window of another program qualifies for a close request.
+bool underWine() {
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+constexpr const char* WineHidesIcons =
+    "Wine gives another process's windows no icon, so none may be asked to close";
 
 std::string filePart(const std::string& path) {
     return path.substr(path.find_last_of("\\/") + 1);
@@ -163,10 +173,28 @@ class WindowsEnd : public ::testing::Test {
 };
 
 TEST_F(WindowsEnd, TheWindowIsAskedToCloseAndTheProgramEnds) {
+    if (underWine()) {
+        GTEST_SKIP() << WineHidesIcons;
+    }
     if (!startWindow({})) {
         GTEST_SKIP() << "this system shows no window here (Wine without a display)";
     }
     EXPECT_TRUE(EndProcess(name_));
+    EXPECT_EQ(window_->waitExit(20s), 7);
+}
+
+// The request itself, to the window found by its process: posted, and the program ends.
+TEST_F(WindowsEnd, ACloseRequestEndsTheProgram) {
+    if (!startWindow({})) {
+        GTEST_SKIP() << "this system shows no window here (Wine without a display)";
+    }
+    const platform::DesktopSession desktop;
+    const auto windows = desktop.topLevelWindows();
+    const auto shown = std::find_if(windows.begin(), windows.end(), [&](const auto& window) {
+        return window.processId == static_cast<std::uint32_t>(window_->pid()) && window.visible;
+    });
+    ASSERT_NE(shown, windows.end());
+    EXPECT_TRUE(desktop.requestClose(shown->handle));
     EXPECT_EQ(window_->waitExit(20s), 7);
 }
 
@@ -225,7 +253,7 @@ TEST(WindowsScriptRun, RunKillAndEndProcessItems) {
     EXPECT_NE(output->find("Killing Process " + sleeperName + "..."), std::string::npos) << *output;
     EXPECT_EQ(sleeper.process().waitExit(20s), 0);
     EXPECT_NE(output->find("Ending Process " + windowName + "..."), std::string::npos) << *output;
-    if (windowShown) {
+    if (windowShown && !underWine()) {
         EXPECT_EQ(window.waitExit(20s), 7);
         EXPECT_EQ(output->find("Process not found or access denied!"), std::string::npos)
             << *output;

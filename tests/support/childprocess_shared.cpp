@@ -12,10 +12,19 @@ ProcessResult runToEnd(const std::vector<std::string>& argv, const Environment& 
     return child.finish();
 }
 
+namespace {
+// Names are UTF-8 on every system (a path made from a plain string is in the ANSI code page on
+// Windows).
+std::filesystem::path utf8Path(const std::string& name) {
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+} // namespace
+
 std::string copyHelper(const TempDir& dir, const std::string& helper, const std::string& name) {
     const std::string target = (dir / name);
-    std::filesystem::copy_file(std::string(TASKLANE_TEST_HELPERS) + "/" + helper, target);
-    std::filesystem::permissions(target, std::filesystem::perms(0755));
+    std::filesystem::copy_file(utf8Path(std::string(TASKLANE_TEST_HELPERS) + "/" + helper),
+                               utf8Path(target));
+    std::filesystem::permissions(utf8Path(target), std::filesystem::perms(0755));
     return target;
 }
 

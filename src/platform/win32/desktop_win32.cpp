@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <initializer_list>
+#include <vector>
+
 namespace platform {
 
 namespace {

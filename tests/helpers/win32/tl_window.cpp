@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <initializer_list>
 
 namespace {
 
@@ -53,6 +54,14 @@ int main() {
         CW_USEDEFAULT, CW_USEDEFAULT, 320, 200, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) {
         return 3;
+    }
+    if (withIcon) {
+        // Also as the window's own: Wine answers another process's question for a class icon
+        // with none.
+        for (const WPARAM size : {ICON_SMALL, ICON_BIG}) {
+            ::SendMessageW(window, WM_SETICON, size,
+                           reinterpret_cast<LPARAM>(::LoadIconW(nullptr, IDI_APPLICATION)));
+        }
     }
     ::ShowWindow(window, SW_SHOWDEFAULT); // as the starter asked, if it did
     std::fputs("ready\n", stdout);
