@@ -21,10 +21,22 @@ WINEPREFIX="$(cd "$build_dir" && pwd)/wineprefix"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 
+# Windows of the test programs need Wine's X11 driver: the run has an X server of its own (with
+# none, Wine makes no window at all and those tests are skipped).
+xvfb=
+if command -v Xvfb >/dev/null; then
+  display_file="$build_dir/xvfb-display"
+  rm -f "$display_file"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+  xvfb=$!
+  for _ in $(seq 100); do [[ -s $display_file ]] && break; sleep 0.1; done
+  DISPLAY=":$(head -n1 "$display_file")"
+fi
+
 # One Wine server for the whole run, kept alive between tests (else every test pays for its
 # start); its services start once, outside the tests' output pipes, which they would otherwise
-# hold open until the server ends. It is ended however the tests end.
-trap '"$wineserver" -k 2>/dev/null || true' EXIT
+# hold open until the server ends. It is ended however the tests end, and the X server after it.
+trap '"$wineserver" -k 2>/dev/null || true; [[ -z $xvfb ]] || kill "$xvfb" 2>/dev/null || true' EXIT
 mkdir -p "$WINEPREFIX"
 "$wineserver" -p
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true

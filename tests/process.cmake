@@ -2,6 +2,8 @@
 # window state of started programs, and the preview of a batch against what its run does.
 tasklane_test(tasklane_process_tests SOURCES
   unit/test_previewtext.cpp
+WIN32_SOURCES
+  process/test_processes_win32.cpp
 POSIX_SOURCES
   process/test_preview.cpp
   process/xserver.cpp
@@ -15,7 +17,9 @@ POSIX_SOURCES
   process/test_waylandclipboard.cpp
 POSIX_LIBS tasklane_x11 X11::X11
 )
-if(NOT WIN32)
+if(WIN32)
+  add_dependencies(tasklane_process_tests tl_probe tl_window)
+else()
   add_dependencies(tasklane_process_tests tl_waiter tl_xwindow tasklane-clipboard
                    tasklane-windowstate launch_probe)
 endif()

@@ -9,13 +9,21 @@
 
 namespace platform {
 
+namespace detail {
+struct ChildProcessMaker; // the system layer's own ways to make one
+} // namespace detail
+
 enum class ProcessPriority { Normal, Idle, High, RealTime };
 
 // What to start. The program is run directly, never through a shell.
 struct ProcessStart {
     std::string program;                // the file to execute
     std::vector<std::string> arguments; // the whole argument vector, the program's name first
-    std::string workingDir;             // empty: the current folder is inherited
+    // Windows hands a program one command line, which the program splits itself: when not empty,
+    // the command line as it is, and `arguments` past the name are not used. POSIX systems pass
+    // the argument vector and ignore it.
+    std::string commandLine;
+    std::string workingDir; // empty: the current folder is inherited
     ProcessPriority priority = ProcessPriority::Normal;
     // How its first window should appear (see showFirstWindowAs).
     WindowState windowState = WindowState::Default;
@@ -26,8 +34,15 @@ bool isProgramFile(const std::string& path);
 
 // The program file a name stands for: a name holding a separator is a path (relative ones
 // start from the current folder), a bare name is looked up in PATH. Empty when it names no
-// program file.
+// program file. On Windows only a name ending in ".exe" names a program here: every other name
+// is the shell's to open (see shellOpensNames).
 std::string findProgram(const std::string& name);
+
+// The command line a Run item gives its program where the system passes one (Windows): the
+// program's name quoted, a blank, the parameter text as written, with blanks and control
+// characters removed at both ends. Empty where a program gets an argument vector instead (POSIX
+// systems): there the text is split into words.
+std::string runCommandLine(const std::string& name, const std::string& parameterText);
 
 // The path made absolute against the current folder, without resolving links.
 std::string absolutePath(const std::string& path);
@@ -57,6 +72,7 @@ class ChildProcess {
 
   private:
     friend ChildProcess startProcess(const ProcessStart& start);
+    friend struct detail::ChildProcessMaker;
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -11,13 +11,15 @@ struct ProcessEntry {
     std::uint32_t pid = 0;
 };
 
-// Every running process in ascending id order. The name is the full path of its program file
+// Every running process in the system's order (ascending ids on Linux, the snapshot's order on
+// Windows). The name is the full path of its program file
 // where that can be read, else the first word of its command line, else the kernel's short
 // name; with fullPath false only the file-name part of it. False when the list cannot be read.
 bool listProcesses(std::vector<ProcessEntry>& out, bool fullPath);
 // The running processes whose name (full path form, as above) has the file-name part
-// `fileName`, ASCII letter case ignored, in ascending id order. Reads the one link that names
-// the program for most processes and keeps only the matches. False when the list cannot be read.
+// `fileName`, ASCII letter case ignored, in the order of listProcesses. Reads the one link that
+// names the program for most processes and keeps only the matches. False when the list cannot be
+// read.
 bool listProcessesNamed(const std::string& fileName, std::vector<ProcessEntry>& out);
 
 // The id of this process.
@@ -28,6 +30,8 @@ enum class ProcessRequest {
     Delivered,
     NotPermitted, // we may not send it to this process
     Ended,        // the process has ended
+    NotOffered,   // the system has no such request (Windows asks a program to end only
+                  // through its windows)
 };
 // The system's words for a request that was not delivered ("Operation not permitted").
 std::string processRequestMessage(ProcessRequest result);
@@ -53,7 +57,7 @@ class ProcessRef {
     std::string name() const;
 
     ProcessRequest kill() const;      // ends it at once
-    ProcessRequest terminate() const; // asks it to end
+    ProcessRequest terminate() const; // asks it to end, where the system has such a request
 
   private:
     struct Handle; // the system's reference to the process

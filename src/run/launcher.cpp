@@ -58,6 +58,11 @@ LaunchPlan programPlan(const std::string& program, const std::string& target,
     LaunchPlan plan;
     plan.program = program;
     plan.arguments.push_back(target);
+    // Where programs get one command line they split it themselves: the text goes as written.
+    plan.commandLine = platform::runCommandLine(target, Parameter);
+    if (!plan.commandLine.empty()) {
+        return plan;
+    }
     for (auto& word : SplitArguments(Parameter)) {
         plan.arguments.push_back(std::move(word));
     }
@@ -80,6 +85,14 @@ std::string documentOf(const std::string& target) {
 LaunchPlan openerPlan(const std::string& target) {
     LaunchPlan plan;
     plan.desktopOpener = true;
+    // A shell that finds names itself gets the target as written, whatever it names.
+    if (platform::shellOpensNames()) {
+        if (!target.empty()) {
+            plan.throughShell = true;
+            plan.arguments.push_back(target);
+        }
+        return plan;
+    }
     const std::string document = documentOf(target);
     if (document.empty()) {
         return plan;
@@ -92,13 +105,18 @@ LaunchPlan openerPlan(const std::string& target) {
 }
 
 platform::ChildProcess start(const LaunchPlan& plan, const std::string& WorkingDir,
-                             const std::string& Priority, platform::WindowState state) {
+                             const std::string& Parameter, const std::string& Priority,
+                             platform::WindowState state) {
     if (!plan.startsSomething()) {
         return {};
+    }
+    if (plan.throughShell) {
+        return platform::openWithShell({plan.arguments.back(), Parameter, WorkingDir, state});
     }
     platform::ProcessStart start;
     start.program = plan.program;
     start.arguments = plan.arguments;
+    start.commandLine = plan.commandLine;
     start.workingDir = WorkingDir;
     start.priority =
         plan.desktopOpener ? platform::ProcessPriority::Normal : priorityClass(Priority);
@@ -133,7 +151,8 @@ LaunchResult Launch(const std::string& FileName, const std::string& WorkingDir,
                     const std::string& Parameter, const std::string& Priority, bool Max, bool Min,
                     bool Wait) {
     const LaunchPlan plan = PlanLaunch(FileName, Parameter);
-    platform::ChildProcess child = start(plan, WorkingDir, Priority, windowState(Max, Min));
+    platform::ChildProcess child =
+        start(plan, WorkingDir, Parameter, Priority, windowState(Max, Min));
     if (!child.started()) {
         return {};
     }

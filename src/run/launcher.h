@@ -5,14 +5,16 @@
 // Exit code reported for a program that is still running.
 inline constexpr int StillActive = 259;
 
-// What a "Run" item starts: a program with its whole argument vector, or the desktop's opener
-// with the document, folder or address.
+// What a "Run" item starts: a program with its whole argument vector (or, where the system
+// passes one, its command line), or the desktop's opener with the document, folder or address.
 struct LaunchPlan {
     std::string program;                // the file executed; empty when nothing can start
     std::vector<std::string> arguments; // the whole argument vector, the program's name first
+    std::string commandLine;            // see platform::runCommandLine; empty where unused
     bool desktopOpener = false;         // the target is opened, not run
+    bool throughShell = false; // the system's shell opens arguments.back() (no program here)
 
-    bool startsSomething() const { return !program.empty(); }
+    bool startsSomething() const { return throughShell || !program.empty(); }
 };
 
 // What LaunchProgram would start for this target and parameter text, found now.

@@ -195,7 +195,12 @@ void previewRun(ItemPreview& preview, PreviewContext& context, const ExpandedFie
                  "\"" + fields.fileName + "\" is no program, no existing file and no address");
         return;
     }
-    if (plan.desktopOpener) {
+    if (plan.throughShell) {
+        preview.action = "would open " + plan.arguments.back() + " through the shell";
+        if (!fields.parameter.empty()) {
+            preview.lines.push_back("parameters: " + fields.parameter);
+        }
+    } else if (plan.desktopOpener) {
         const std::string& document = plan.arguments.back();
         if (!plan.startsSomething()) {
             failWith(preview, platform::openerName() + ", which would open " + document +
@@ -205,6 +210,9 @@ void previewRun(ItemPreview& preview, PreviewContext& context, const ExpandedFie
         preview.action = "would open " + document + " with " + plan.program;
     } else {
         preview.action = "would start " + plan.program;
+        if (!plan.commandLine.empty()) {
+            preview.lines.push_back("command line: " + plan.commandLine);
+        }
         for (std::size_t i = 1; i < plan.arguments.size(); ++i) {
             preview.lines.push_back("argument " + std::to_string(i) + ": " + plan.arguments[i]);
         }

@@ -8,6 +8,16 @@
 #include <sys/types.h>
 #include <vector>
 
+#ifdef _WIN32
+// Windows has no user numbers: a start that asks for one (Options::uid) is refused there.
+using uid_t = unsigned int;
+using SystemHandle = void*; // a HANDLE
+inline const SystemHandle NoHandle = nullptr;
+#else
+using SystemHandle = int; // a descriptor
+inline constexpr SystemHandle NoHandle = -1;
+#endif
+
 // Changes to the inherited environment: nullopt removes a variable.
 using Environment = std::map<std::string, std::optional<std::string>>;
 
@@ -20,7 +30,9 @@ struct ProcessResult {
 
 // The one helper through which tests start programs: its standard output (and, when asked,
 // its standard error on a pipe of its own) comes through a pipe; it is killed and reaped when
-// the object goes if it still runs. Standard input is /dev/null.
+// the object goes if it still runs. Standard input is /dev/null (NUL on Windows). On Windows
+// the arguments reach the program quoted as its C runtime splits them, a "wait status" is the
+// exit code itself, and signal(n) ends the program with exit code 128 + n.
 class ChildProcess {
   public:
     struct Options {
@@ -56,8 +68,9 @@ class ChildProcess {
 
   private:
     pid_t pid_ = -1;
-    int output_ = -1;
-    int errors_ = -1;
+    SystemHandle process_ = NoHandle; // Windows only: POSIX systems reach the child by its id
+    SystemHandle output_ = NoHandle;
+    SystemHandle errors_ = NoHandle;
     std::string buffer_;
     bool reaped_ = false;
     int status_ = 0; // once reaped

@@ -1,5 +1,35 @@
 #pragma once
 #include <functional>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+// True when this process holds an elevated (administrator's) token.
+inline bool runsElevated() {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        return false;
+    }
+    TOKEN_ELEVATION elevation{};
+    DWORD size = 0;
+    const bool elevated =
+        ::GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
+        elevation.TokenIsElevated != 0;
+    ::CloseHandle(token);
+    return elevated;
+}
+
+// Windows has no fork, and an elevated token cannot shed its rights inside a process: `check`
+// runs here, in this process, when it is an ordinary user's already (not elevated), which is how
+// tests normally run there. Returns what `check` returned (0 = every check held), 125 when the
+// tests run elevated. What `check` changes in the process stays changed.
+inline int runAsOrdinaryUser(const std::function<int()>& check) {
+    return runsElevated() ? 125 : check();
+}
+#else
 #include <grp.h>
 #include <pwd.h>
 #include <sys/wait.h>
@@ -28,3 +58,4 @@ inline int runAsOrdinaryUser(const std::function<int()>& check) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+#endif

@@ -240,40 +240,4 @@ TEST(Win32Program, FileWorkBatchRunsEndToEnd) {
     EXPECT_EQ(tree.names("src"), (std::vector<std::string>{"a.txt", utf8}));
 }
 
-// What is not written yet says so instead of doing nothing.
-struct GapCase {
-    const char* name;
-    std::function<void()> call;
-    const char* capability;
-};
-
-class Win32Gaps : public ::testing::TestWithParam<GapCase> {};
-
-TEST_P(Win32Gaps, FailWithTheCapabilityNamed) {
-    try {
-        GetParam().call();
-        FAIL() << "no error";
-    } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  std::string(GetParam().capability) + " is not available on Windows yet");
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, Win32Gaps,
-    ::testing::Values(
-        GapCase{"Start", [] { platform::startProcess({.program = "C:\\windows\\notepad.exe"}); },
-                "Starting programs"},
-        GapCase{"ProcessList",
-                [] {
-                    std::vector<platform::ProcessEntry> list;
-                    platform::listProcesses(list, true);
-                },
-                "The process list"},
-        GapCase{"ProcessRequests", [] { platform::ProcessRef::open(4); },
-                "Ending or killing a process"},
-        GapCase{"RunOfADocument", [] { platform::openerCommand("C:\\notes.txt"); },
-                "Opening a document from a Run item"}),
-    [](const auto& p) { return std::string(p.param.name); });
-
 } // namespace

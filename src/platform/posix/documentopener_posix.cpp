@@ -26,4 +26,13 @@ bool openWithDesktop(const std::string& document) {
     return startProcess(start).started();
 }
 
+// The opener here is a program that takes one path or address (see openerCommand).
+bool shellOpensNames() {
+    return false;
+}
+
+ChildProcess openWithShell(const ShellOpen&) {
+    return {};
+}
+
 } // namespace platform

@@ -322,6 +322,11 @@ std::string findProgram(const std::string& name) {
     return searchPath(name);
 }
 
+// Programs here get an argument vector: the launcher splits the text into words.
+std::string runCommandLine(const std::string&, const std::string&) {
+    return {};
+}
+
 std::string absolutePath(const std::string& path) {
     if (path.empty() || path.front() == '/') {
         return path;

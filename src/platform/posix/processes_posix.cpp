@@ -270,6 +270,8 @@ std::string processRequestMessage(ProcessRequest result) {
         return std::strerror(EPERM);
     case ProcessRequest::Ended:
         return std::strerror(ESRCH);
+    case ProcessRequest::NotOffered:
+        return std::strerror(ENOTSUP);
     }
     return {};
 }

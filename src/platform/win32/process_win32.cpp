@@ -1,9 +1,11 @@
 #include "platform/process.h"
 
 #include "platform/files.h"
+#include "platform/win32/childprocess_win32.h"
 #include "platform/win32/handle_win32.h"
 #include "platform/win32/text_win32.h"
 
+#include <cwchar>
 #include <windows.h>
 
 namespace platform {
@@ -11,12 +13,17 @@ namespace platform {
 using detail::narrow;
 using detail::widen;
 
-// Starting programs is the next step of this layer.
-static constexpr const char* StartingPrograms = "Starting programs";
+static bool endsWithIgnoringCase(const std::string& text, const wchar_t* ending) {
+    const std::wstring wide = widen(text);
+    const std::size_t length = std::wcslen(ending);
+    return wide.size() >= length &&
+           ::CompareStringOrdinal(wide.c_str() + wide.size() - length, static_cast<int>(length),
+                                  ending, static_cast<int>(length), TRUE) == CSTR_EQUAL;
+}
 
 static bool hasProgramExtension(const std::string& path) {
     const auto dot = path.find_last_of('.');
-    if (dot == std::string::npos || path.find_first_of("\\/", dot) != std::string::npos) {
+    if (dot == std::string::npos || path.find_first_of("\\/:", dot) != std::string::npos) {
         return false;
     }
     const std::wstring extension = widen(path.substr(dot));
@@ -33,7 +40,9 @@ bool isProgramFile(const std::string& path) {
 }
 
 std::string findProgram(const std::string& name) {
-    if (name.empty()) {
+    // Only an ".exe" is started as a program; batch files, ".com" files and names without an
+    // extension are the shell's (see shellOpensNames).
+    if (!endsWithIgnoringCase(name, L".exe")) {
         return {};
     }
     // A name with a folder part is a path; a bare one is looked up as the system does.
@@ -43,7 +52,7 @@ std::string findProgram(const std::string& name) {
     }
     const std::wstring wideName = widen(name);
     wchar_t buffer[MAX_PATH];
-    const DWORD n = ::SearchPathW(nullptr, wideName.c_str(), L".exe", MAX_PATH, buffer, nullptr);
+    const DWORD n = ::SearchPathW(nullptr, wideName.c_str(), nullptr, MAX_PATH, buffer, nullptr);
     if (n == 0 || n >= MAX_PATH) {
         return {};
     }
@@ -66,8 +75,103 @@ std::string absolutePath(const std::string& path) {
     return full.empty() ? path : narrow(full);
 }
 
-// The child's process handle, which is signalled when it ends. No child is started yet on this
-// system (startProcess says so), so none is ever made.
+std::string runCommandLine(const std::string& name, const std::string& parameterText) {
+    // Quoted, so that a name with blanks is never read as a shorter program plus arguments.
+    std::string line = "\"" + name + "\" " + parameterText;
+    const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!line.empty() && isBlank(line.back())) {
+        line.pop_back();
+    }
+    return line;
+}
+
+namespace {
+
+// One argument as the C runtime's command-line splitter gives it back: quoted when it holds a
+// blank or a quote (or is empty), with backslashes doubled only where they precede a quote.
+std::string quotedArgument(const std::string& argument) {
+    if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) {
+        return argument;
+    }
+    std::string quoted = "\"";
+    std::size_t backslashes = 0;
+    for (const char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+        backslashes = 0;
+        quoted.push_back(c);
+    }
+    quoted.append(backslashes * 2, '\\');
+    quoted.push_back('"');
+    return quoted;
+}
+
+std::string commandLineOf(const ProcessStart& start) {
+    if (!start.commandLine.empty()) {
+        return start.commandLine;
+    }
+    std::string line;
+    for (const std::string& argument : start.arguments) {
+        line += (line.empty() ? "" : " ") + quotedArgument(argument);
+    }
+    return line;
+}
+
+DWORD priorityClassOf(ProcessPriority priority) {
+    switch (priority) {
+    case ProcessPriority::Idle:
+        return IDLE_PRIORITY_CLASS;
+    case ProcessPriority::High:
+        return HIGH_PRIORITY_CLASS;
+    case ProcessPriority::RealTime:
+        return REALTIME_PRIORITY_CLASS;
+    case ProcessPriority::Normal:
+        break;
+    }
+    return NORMAL_PRIORITY_CLASS;
+}
+
+// Applied while the program is still suspended. A refused real-time class falls back to the
+// high one; a refused change leaves the normal class and the program still runs.
+void applyPriority(HANDLE process, ProcessPriority priority) {
+    if (::SetPriorityClass(process, priorityClassOf(priority))) {
+        return;
+    }
+    if (priority == ProcessPriority::RealTime) {
+        ::SetPriorityClass(process, HIGH_PRIORITY_CLASS);
+    }
+}
+
+// Max wins over Min where the caller gave both; with neither the program decides.
+void applyWindowState(STARTUPINFOW& info, WindowState state) {
+    if (state == WindowState::Default) {
+        return;
+    }
+    info.dwFlags |= STARTF_USESHOWWINDOW;
+    info.wShowWindow = state == WindowState::Maximized ? SW_SHOWMAXIMIZED : SW_SHOWMINIMIZED;
+}
+
+// A process that exited with the code STILL_ACTIVE reads like a running one: only the handle's
+// state tells them apart.
+bool hasEnded(HANDLE process) {
+    return ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+}
+
+int exitCodeOf(HANDLE process) {
+    DWORD code = 0;
+    if (!::GetExitCodeProcess(process, &code)) {
+        return -1;
+    }
+    return static_cast<int>(code); // 4294967295 reads as -1, a failed start
+}
+
+} // namespace
+
+// The child's process handle, which is signalled when it ends; none when the shell handed a
+// document to an application that already ran.
 struct ChildProcess::State {
     detail::UniqueHandle process;
 };
@@ -95,19 +199,77 @@ std::optional<int> ChildProcess::exitCodeIfEnded() {
     if (state_ == nullptr) {
         return std::nullopt;
     }
-    detail::notAvailableYet(StartingPrograms);
+    if (!state_->process.valid()) {
+        return 0;
+    }
+    if (!hasEnded(state_->process.get())) {
+        return std::nullopt;
+    }
+    return exitCodeOf(state_->process.get());
 }
 
 int ChildProcess::waitForExitCode() {
-    detail::notAvailableYet(StartingPrograms);
+    if (state_ == nullptr) {
+        return -1;
+    }
+    if (!state_->process.valid()) {
+        return 0;
+    }
+    if (::WaitForSingleObject(state_->process.get(), INFINITE) != WAIT_OBJECT_0) {
+        return -1;
+    }
+    return exitCodeOf(state_->process.get());
 }
 
-ChildProcess startProcess(const ProcessStart&) {
-    detail::notAvailableYet(StartingPrograms);
+ChildProcess detail::ChildProcessMaker::fromHandle(HANDLE process) {
+    ChildProcess child;
+    child.state_ = std::make_unique<ChildProcess::State>();
+    child.state_->process.reset(process);
+    return child;
 }
 
-std::optional<int> runProgramAndWait(const std::string&, const std::vector<std::string>&) {
-    detail::notAvailableYet(StartingPrograms);
+ChildProcess startProcess(const ProcessStart& start) {
+    if (start.program.empty() || start.arguments.empty()) {
+        return {};
+    }
+    const std::wstring program = widen(start.program);
+    std::wstring commandLine = widen(commandLineOf(start)); // the call may write to it
+    const std::wstring folder = widen(start.workingDir);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    applyWindowState(startup, start.windowState);
+    PROCESS_INFORMATION created{};
+    // Suspended, so that the priority holds from the program's first instruction.
+    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                          CREATE_SUSPENDED, nullptr, folder.empty() ? nullptr : folder.c_str(),
+                          &startup, &created)) {
+        return {};
+    }
+    detail::UniqueHandle process(created.hProcess);
+    const detail::UniqueHandle thread(created.hThread);
+    applyPriority(process.get(), start.priority);
+    if (::ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
+        ::TerminateProcess(process.get(), static_cast<UINT>(-1));
+        return {};
+    }
+    return detail::ChildProcessMaker::fromHandle(process.release());
+}
+
+std::optional<int> runProgramAndWait(const std::string& name,
+                                     const std::vector<std::string>& arguments) {
+    ProcessStart start;
+    start.program = findProgram(name);
+    if (start.program.empty()) {
+        return std::nullopt;
+    }
+    start.arguments.reserve(arguments.size() + 1);
+    start.arguments.push_back(name);
+    start.arguments.insert(start.arguments.end(), arguments.begin(), arguments.end());
+    ChildProcess child = startProcess(start);
+    if (!child.started()) {
+        return std::nullopt;
+    }
+    return child.waitForExitCode();
 }
 
 } // namespace platform

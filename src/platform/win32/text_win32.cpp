@@ -96,8 +96,4 @@ std::error_code lastSystemError() {
     return {static_cast<int>(::GetLastError()), std::system_category()};
 }
 
-void notAvailableYet(const std::string& capability) {
-    throw std::runtime_error(capability + " is not available on Windows yet");
-}
-
 } // namespace platform::detail

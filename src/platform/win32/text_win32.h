@@ -22,8 +22,4 @@ int errnoOfLastError();
 // GetLastError as the layer reports a failure.
 std::error_code lastSystemError();
 
-// Ends the call of a capability this system's layer does not offer yet with an error the
-// caller reports: "<capability> is not available on Windows yet".
-[[noreturn]] void notAvailableYet(const std::string& capability);
-
 } // namespace platform::detail
