@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <climits>
 #include <memory>
-#include <stdexcept>
 #include <windows.h>
 
 #include <shellapi.h>
