@@ -1,5 +1,7 @@
 #include "common/terminaltext.h"
 
+#include "platform/paths.h"
+
 namespace {
 
 char namedEscape(unsigned char c) {
@@ -18,8 +20,6 @@ char namedEscape(unsigned char c) {
         return 'f';
     case '\r':
         return 'r';
-    case '\\':
-        return '\\';
     default:
         return 0;
     }
@@ -46,7 +46,9 @@ std::string EscapeControls(std::string_view text) {
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (const char name = namedEscape(c)) {
+        if (c == '\\') {
+            out += platform::isFolderSeparator('\\') ? "\\" : "\\\\";
+        } else if (const char name = namedEscape(c)) {
             out += '\\';
             out += name;
         } else if (c < 0x20 || c == 0x7F) {
