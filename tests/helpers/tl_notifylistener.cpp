@@ -38,10 +38,10 @@ class Listener final : public QObject {
 
   public slots:
     QStringList GetCapabilities() { return {"body", "actions"}; }
-    QString GetServerInformation(QString& vendor, QString& version, QString& spec) {
+    QString GetServerInformation(QString& vendor, QString& version, QString& protocolVersion) {
         vendor = "tasklane tests";
         version = "1";
-        spec = "1.2";
+        protocolVersion = "1.2";
         return "tl_notifylistener";
     }
     uint Notify(const QString& app, uint, const QString&, const QString& summary,
