@@ -9,10 +9,12 @@ targets=${TARGETS:-20}
 sleep_program=$(type -P sleep)
 work=$(mktemp -d)
 filler_pids=()
+# Under set -e a failure here would end the script with it: targets the benchmark killed are gone
+# already, and the killed fillers end with 143, so none of these counts.
 cleanup() {
-  ((${#filler_pids[@]})) && kill "${filler_pids[@]}" 2>/dev/null
-  [[ -f $work/targets.pids ]] && xargs -r kill -9 <"$work/targets.pids" 2>/dev/null
-  wait 2>/dev/null
+  ((${#filler_pids[@]})) && kill "${filler_pids[@]}" 2>/dev/null || true
+  [[ -f $work/targets.pids ]] && xargs -r kill -9 <"$work/targets.pids" 2>/dev/null || true
+  wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
