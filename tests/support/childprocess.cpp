@@ -119,20 +119,6 @@ std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds time
     }
 }
 
-bool ChildProcess::readUntilLine(const std::string& wanted, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-        const auto line = readLine(
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
-        if (!line) {
-            return false;
-        }
-        if (*line == wanted) {
-            return true;
-        }
-    }
-}
-
 std::optional<std::string> ChildProcess::readAll(std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     for (;;) {

@@ -1,6 +1,7 @@
 // The parts of the child-process helper that serve every system.
 #include "support/childprocess.h"
 
+#include <chrono>
 #include <filesystem>
 #include <random>
 
@@ -10,6 +11,20 @@ ProcessResult runToEnd(const std::vector<std::string>& argv, const Environment& 
     options.captureStderr = true;
     ChildProcess child(argv.at(0), std::vector<std::string>(argv.begin() + 1, argv.end()), options);
     return child.finish();
+}
+
+bool ChildProcess::readUntilLine(const std::string& wanted, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const auto line = readLine(std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now()));
+        if (!line) {
+            return false;
+        }
+        if (*line == wanted) {
+            return true;
+        }
+    }
 }
 
 namespace {

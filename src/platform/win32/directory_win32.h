@@ -30,6 +30,9 @@ namespace detail {
 // The full path of the entry `name` of an open folder; empty while the folder is closed.
 std::wstring entryPath(const Directory& folder, const std::string& name);
 
+// The final, link-free path of an open handle in the long form, or empty.
+std::wstring finalPathOf(HANDLE handle);
+
 } // namespace detail
 
 } // namespace platform

@@ -52,23 +52,6 @@ UniqueHandle openSource(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& in
     return in;
 }
 
-std::wstring finalPathOf(HANDLE handle) {
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n =
-            ::GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (n == 0) {
-            return {};
-        }
-        if (n < buffer.size()) {
-            buffer.resize(n);
-            return buffer;
-        }
-        buffer.resize(n);
-    }
-}
-
 // What an existing target is, checked before anything is written: the file the name leads to
 // (a link is written through), its attributes, and whether it is the source itself.
 struct TargetCheck {
@@ -101,7 +84,7 @@ TargetCheck checkTarget(const std::wstring& path, const FileIdentity& source) {
         return check;
     }
     if ((check.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        check.path = finalPathOf(existing.get());
+        check.path = detail::finalPathOf(existing.get());
         if (check.path.empty()) {
             check.result = FileCopyResult::TargetNotCreated;
         }

@@ -74,19 +74,9 @@ std::string resolvedPath(const std::string& path) {
     if (!handle.valid()) {
         return {};
     }
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = ::GetFinalPathNameByHandleW(handle.get(), buffer.data(),
-                                                    static_cast<DWORD>(buffer.size()),
-                                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (n == 0) {
-            return {};
-        }
-        if (n < buffer.size()) {
-            buffer.resize(n);
-            break;
-        }
-        buffer.resize(n);
+    std::wstring buffer = detail::finalPathOf(handle.get());
+    if (buffer.empty()) {
+        return {};
     }
     // The system answers in its long-path form; a user reads and types the usual one.
     constexpr std::wstring_view LongPrefix = L"\\\\?\\";
@@ -229,24 +219,6 @@ static std::error_code creationError() {
                : std::error_code(static_cast<int>(code), std::system_category());
 }
 
-// The final, link-free path of an open handle in the long form, or empty.
-static std::wstring finalPathOf(HANDLE handle) {
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n =
-            ::GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (n == 0) {
-            return {};
-        }
-        if (n < buffer.size()) {
-            buffer.resize(n);
-            return buffer;
-        }
-        buffer.resize(n);
-    }
-}
-
 static bool endsWithSeparator(const std::wstring& path) {
     return !path.empty() && (path.back() == L'\\' || path.back() == L'/');
 }
@@ -287,7 +259,7 @@ static Directory openFolder(const std::wstring& path, bool followLink) {
         return DirectoryAccess::adopt(nullptr, std::make_error_code(std::errc::not_a_directory));
     }
     auto native = std::make_unique<DirectoryAccess::Native>();
-    native->path = finalPathOf(handle.get());
+    native->path = detail::finalPathOf(handle.get());
     if (native->path.empty()) {
         native->path = path;
     }
@@ -319,7 +291,7 @@ Directory Directory::openParent() const {
     }
     // Where the folder is now, not where it was opened: a folder moved since leads to its new
     // parent, as ".." does.
-    std::wstring path = finalPathOf(native_->handle.get());
+    std::wstring path = detail::finalPathOf(native_->handle.get());
     while (endsWithSeparator(path)) {
         path.pop_back();
     }
@@ -634,6 +606,23 @@ bool isOwnFolder(const std::string& path) {
     }
     ::LocalFree(descriptor);
     return own;
+}
+
+std::wstring detail::finalPathOf(HANDLE handle) {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n =
+            ::GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0) {
+            return {};
+        }
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            return buffer;
+        }
+        buffer.resize(n);
+    }
 }
 
 } // namespace platform
