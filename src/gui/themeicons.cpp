@@ -1,10 +1,15 @@
 #include "gui/themeicons.h"
 
-#include <QDirIterator>
+#include "gui/iconthemecache.h"
+#include "platform/files.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSet>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -48,44 +53,73 @@ QStringList themeChain() {
 constexpr int ThemeFolderDepth = 4;
 
 // Adds the names (up to the first dot) of the files in the folder and in its folders down to
-// `depth` levels. Links to folders are followed (themes link one size's folder to another); the
-// depth bounds a walk through a loop of links.
-void addFileNames(const QString& folder, int depth, QSet<QString>& names) {
-    const QDir::Filters kinds = depth > 0 ? QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot
-                                          : QDir::Files | QDir::NoDotAndDotDot;
-    QDirIterator entries(folder, kinds);
-    while (entries.hasNext()) {
-        entries.next();
-        const QFileInfo entry = entries.fileInfo();
-        if (entry.isDir()) {
-            addFileNames(entry.filePath(), depth - 1, names);
-        } else {
-            names.insert(entry.fileName().section(QLatin1Char('.'), 0, 0));
+// `depth` levels. Links are followed (themes link one size's folder to another); the depth
+// bounds a walk through a loop of links. The entries' types come with the listing, so an
+// ordinary folder costs one listing and no look-up per entry.
+void addFileNames(const std::string& folder, int depth, QSet<QString>& names) {
+    const platform::Directory directory = platform::Directory::open(folder);
+    std::vector<platform::DirEntry> entries;
+    if (!directory.entries(entries)) {
+        return;
+    }
+    for (const platform::DirEntry& entry : entries) {
+        const std::string path = folder + '/' + entry.name;
+        const bool isFolder =
+            entry.type == platform::EntryType::Directory ||
+            (entry.type == platform::EntryType::Symlink && platform::isDirectory(path));
+        if (isFolder) {
+            if (depth > 0) {
+                addFileNames(path, depth - 1, names);
+            }
+        } else if (entry.type == platform::EntryType::File ||
+                   (entry.type == platform::EntryType::Symlink && platform::isExistingFile(path))) {
+            const std::string stem = entry.name.substr(0, entry.name.find('.'));
+            names.insert(QFile::decodeName(QByteArray::fromStdString(stem)));
         }
     }
 }
 
-// The names of the pictures where a theme look-up searches: in the themes of the chain, and
+// What a theme look-up can find: per theme folder either its current cache (Qt reads nothing
+// else there) or the names its folders hold; plus the unthemed pictures.
+struct PictureNames {
+    QSet<QString> walked;
+    std::vector<IconThemeCache> caches;
+
+    bool contains(const QString& name) const {
+        return walked.contains(name) ||
+               std::any_of(caches.begin(), caches.end(),
+                           [&name](const IconThemeCache& cache) { return cache.contains(name); });
+    }
+};
+
+// The themes of the chain in every folder of themes (only where the theme is), and the pictures
 // beside the themes and in the fallback folders (unthemed icons).
-QSet<QString> pictureNames() {
-    QSet<QString> names;
+PictureNames pictureNames() {
+    PictureNames names;
     const QStringList chain = themeChain();
     for (const QString& folder : QIcon::themeSearchPaths()) {
-        addFileNames(folder, 0, names);
+        addFileNames(QFile::encodeName(folder).toStdString(), 0, names.walked);
         for (const QString& theme : chain) {
-            addFileNames(folder + QLatin1Char('/') + theme, ThemeFolderDepth, names);
+            const QString themeFolder = folder + QLatin1Char('/') + theme;
+            IconThemeCache cache = IconThemeCache::open(themeFolder);
+            if (cache.usable()) {
+                names.caches.push_back(std::move(cache));
+            } else {
+                addFileNames(QFile::encodeName(themeFolder).toStdString(), ThemeFolderDepth,
+                             names.walked);
+            }
         }
     }
     for (const QString& folder : QIcon::fallbackSearchPaths()) {
-        addFileNames(folder, 0, names);
+        addFileNames(QFile::encodeName(folder).toStdString(), 0, names.walked);
     }
     return names;
 }
 
 // The picture names under the theme settings of the moment, found once for those settings.
-const QSet<QString>& currentPictureNames() {
+const PictureNames& currentPictureNames() {
     static QString settings;
-    static QSet<QString> names;
+    static PictureNames names;
     const QString current = QStringList{QIcon::themeName(), QIcon::fallbackThemeName(),
                                         QIcon::themeSearchPaths().join(QLatin1Char(':')),
                                         QIcon::fallbackSearchPaths().join(QLatin1Char(':'))}
@@ -100,7 +134,7 @@ const QSet<QString>& currentPictureNames() {
 } // namespace
 
 bool IconThemeMayHave(const QStringList& names) {
-    const QSet<QString>& pictures = currentPictureNames();
+    const PictureNames& pictures = currentPictureNames();
     for (QString name : names) {
         for (qsizetype dash = name.size(); dash > 0; dash = name.lastIndexOf(QLatin1Char('-'))) {
             name.truncate(dash);

@@ -12,8 +12,10 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QProcess>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -53,7 +55,7 @@ void writeRedIcon(const std::string& path) {
     ASSERT_TRUE(red.save(QString::fromStdString(path), "PNG")) << path;
 }
 
-class ToolbarGlyphTheme : public ::testing::TestWithParam<ThemeCase> {
+class ThemeFolders : public ::testing::Test {
   protected:
     void SetUp() override {
         saved_ = {QIcon::themeName(), QIcon::fallbackThemeName()};
@@ -79,6 +81,8 @@ class ToolbarGlyphTheme : public ::testing::TestWithParam<ThemeCase> {
     std::vector<QString> saved_;
     std::vector<QStringList> savedPaths_;
 };
+
+class ToolbarGlyphTheme : public ThemeFolders, public ::testing::WithParamInterface<ThemeCase> {};
 
 TEST_P(ToolbarGlyphTheme, NewShowsTheThemesPictureExactlyWhereTheLookUpFindsOne) {
     const ThemeCase& c = GetParam();
@@ -114,6 +118,62 @@ INSTANTIATE_TEST_SUITE_P(
                   false},
         ThemeCase{"noPictureAtAll", {}, nullptr, false}),
     [](const ::testing::TestParamInfo<ThemeCase>& c) { return std::string(c.param.name); });
+
+// A theme folder with a current "icon-theme.cache" is judged by the cache alone, as Qt's look-up
+// does; one the theme has changed since is judged by its folders. The caches are written by the
+// desktop's own tool.
+struct CacheCase {
+    const char* name;
+    bool pictureBeforeCache; // else added after the cache was written
+    bool themeGlyph;
+};
+
+void PrintTo(const CacheCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ToolbarGlyphCache : public ThemeFolders, public ::testing::WithParamInterface<CacheCase> {};
+
+void writeIconCache(const std::string& themeFolder) {
+    ASSERT_EQ(QProcess::execute(QStringLiteral("gtk-update-icon-cache"),
+                                {QStringLiteral("--force"), QStringLiteral("--quiet"),
+                                 QString::fromStdString(themeFolder)}),
+              0);
+    ASSERT_TRUE(std::filesystem::is_regular_file(themeFolder + "/icon-theme.cache"));
+}
+
+TEST_P(ToolbarGlyphCache, ThemePictureShownWhereTheCacheOrAChangedFolderHasIt) {
+    const CacheCase& c = GetParam();
+    const std::string theme = dir / "icons/fixture";
+    // Other names in the cache, so that the look-up walks a bucket chain of more than one.
+    for (const char* other : {"document-open", "edit-cut", "folder", "list-add", "zoom-in"}) {
+        writeRedIcon(theme + "/16x16/actions/" + other + ".png");
+    }
+    if (c.pictureBeforeCache) {
+        writeRedIcon(theme + "/16x16/actions/document-new.png");
+        writeIconCache(theme);
+    } else {
+        writeIconCache(theme);
+        // Older than the folder the picture goes into, however coarse the clock.
+        std::filesystem::last_write_time(theme + "/icon-theme.cache",
+                                         std::filesystem::last_write_time(theme) -
+                                             std::chrono::seconds(10));
+        writeRedIcon(theme + "/16x16/actions/document-new.png");
+    }
+    useFixtureTheme();
+    EXPECT_EQ(toolbarGlyph(ToolbarGlyph::New).pixmap(16, 16).toImage().pixelColor(8, 8) == ThemeRed,
+              c.themeGlyph);
+    EXPECT_EQ(toolbarGlyph(ToolbarGlyph::Cut).pixmap(16, 16).toImage().pixelColor(8, 8), ThemeRed);
+    EXPECT_NE(toolbarGlyph(ToolbarGlyph::Paste).pixmap(16, 16).toImage().pixelColor(8, 8),
+              ThemeRed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ToolbarGlyphCache,
+                         ::testing::Values(CacheCase{"currentCache", true, true},
+                                           CacheCase{"pictureAddedAfterTheCache", false, true}),
+                         [](const ::testing::TestParamInfo<CacheCase>& c) {
+                             return std::string(c.param.name);
+                         });
 
 // Themes link one size's folder to another: a picture reached only through such a link is
 // shown, and a link back up the theme does not keep the look-up walking.

@@ -1,0 +1,118 @@
+#include "gui/iconthemecache.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdint>
+#include <optional>
+
+namespace {
+
+// The layout (all numbers big-endian): a header of major and minor version (16 bits each), the
+// offset of the hash table and the offset of the folder list; the hash table is a bucket count
+// and a first-entry offset per bucket (0xffffffff: none); an entry is the offset of the next one
+// in its bucket, the offset of its name (zero-terminated) and the offset of its picture list.
+constexpr std::uint32_t NoEntry = 0xffffffff;
+constexpr std::uint16_t MajorVersion = 1;
+// A theme folder's cache is never near this; a larger file is not read.
+constexpr qint64 LargestCache = 64 * 1024 * 1024;
+
+std::optional<std::uint32_t> read32(const QByteArray& data, std::uint32_t offset) {
+    if (offset > static_cast<std::uint32_t>(data.size()) || data.size() - offset < 4) {
+        return std::nullopt;
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData()) + offset;
+    return (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) |
+           (std::uint32_t(bytes[2]) << 8) | std::uint32_t(bytes[3]);
+}
+
+// The zero-terminated text at the offset; nullopt when it runs past the end.
+std::optional<QByteArray> textAt(const QByteArray& data, std::uint32_t offset) {
+    if (offset >= static_cast<std::uint32_t>(data.size())) {
+        return std::nullopt;
+    }
+    const qsizetype end = data.indexOf('\0', offset);
+    if (end < 0) {
+        return std::nullopt;
+    }
+    return data.mid(offset, end - offset);
+}
+
+// The cache tool's hash of a name: its bytes as signed chars, h = h * 31 + c.
+std::uint32_t nameHash(const QByteArray& name) {
+    if (name.isEmpty()) {
+        return 0;
+    }
+    std::uint32_t hash = static_cast<std::uint32_t>(static_cast<signed char>(name[0]));
+    for (qsizetype i = 1; i < name.size(); ++i) {
+        hash = (hash << 5) - hash + static_cast<std::uint32_t>(static_cast<signed char>(name[i]));
+    }
+    return hash;
+}
+
+// Current as Qt judges it: no older than the theme folder nor than any folder it lists.
+bool isCurrent(const QByteArray& data, const QString& themeFolder, const QDateTime& written) {
+    const auto listOffset = read32(data, 8);
+    const auto folders = listOffset ? read32(data, *listOffset) : std::nullopt;
+    if (!folders) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < *folders; ++i) {
+        const auto nameOffset = read32(data, *listOffset + 4 + 4 * i);
+        const auto folder = nameOffset ? textAt(data, *nameOffset) : std::nullopt;
+        if (!folder) {
+            return false;
+        }
+        const QFileInfo info(themeFolder + QLatin1Char('/') + QString::fromUtf8(*folder));
+        if (info.exists() && written < info.lastModified()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+IconThemeCache IconThemeCache::open(const QString& themeFolder) {
+    IconThemeCache cache;
+    const QFileInfo info(themeFolder + QLatin1String("/icon-theme.cache"));
+    if (!info.isFile() || info.size() > LargestCache) {
+        return cache;
+    }
+    const QDateTime written = info.lastModified();
+    if (written < QFileInfo(themeFolder).lastModified()) {
+        return cache;
+    }
+    QFile file(info.filePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return cache;
+    }
+    const QByteArray data = file.readAll();
+    const auto version = read32(data, 0);
+    if (!version || (*version >> 16) != MajorVersion || !isCurrent(data, themeFolder, written)) {
+        return cache;
+    }
+    cache.data_ = data;
+    return cache;
+}
+
+bool IconThemeCache::contains(const QString& name) const {
+    const auto hashOffset = read32(data_, 4);
+    const auto buckets = hashOffset ? read32(data_, *hashOffset) : std::nullopt;
+    if (!buckets || *buckets == 0) {
+        return false;
+    }
+    const QByteArray wanted = name.toUtf8();
+    auto entry = read32(data_, *hashOffset + 4 + 4 * (nameHash(wanted) % *buckets));
+    // A damaged cache could chain in a circle; no bucket holds more entries than the file bytes.
+    for (qsizetype steps = 0; entry && *entry != NoEntry && steps < data_.size(); ++steps) {
+        const auto nameOffset = read32(data_, *entry + 4);
+        const auto entryName = nameOffset ? textAt(data_, *nameOffset) : std::nullopt;
+        if (entryName && *entryName == wanted) {
+            return true;
+        }
+        entry = read32(data_, *entry);
+    }
+    return false;
+}
