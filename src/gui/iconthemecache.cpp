@@ -51,8 +51,9 @@ std::uint32_t nameHash(const QByteArray& name) {
     return hash;
 }
 
-// Current as Qt judges it: no older than the theme folder nor than any folder it lists.
-bool isCurrent(const QByteArray& data, const QString& themeFolder, const QDateTime& written) {
+// No older than any folder it lists (Qt's test, besides the theme folder's own time).
+bool listedFoldersUnchanged(const QByteArray& data, const QString& themeFolder,
+                            const QDateTime& written) {
     const auto listOffset = read32(data, 8);
     const auto folders = listOffset ? read32(data, *listOffset) : std::nullopt;
     if (!folders) {
@@ -80,20 +81,19 @@ IconThemeCache IconThemeCache::open(const QString& themeFolder) {
     if (!info.isFile() || info.size() > LargestCache) {
         return cache;
     }
-    const QDateTime written = info.lastModified();
-    if (written < QFileInfo(themeFolder).lastModified()) {
-        return cache;
-    }
     QFile file(info.filePath());
     if (!file.open(QIODevice::ReadOnly)) {
         return cache;
     }
     const QByteArray data = file.readAll();
     const auto version = read32(data, 0);
-    if (!version || (*version >> 16) != MajorVersion || !isCurrent(data, themeFolder, written)) {
+    if (!version || (*version >> 16) != MajorVersion) {
         return cache;
     }
     cache.data_ = data;
+    cache.written_ = info.lastModified();
+    cache.current_ = !(cache.written_ < QFileInfo(themeFolder).lastModified()) &&
+                     listedFoldersUnchanged(data, themeFolder, cache.written_);
     return cache;
 }
 

@@ -1,20 +1,27 @@
 #pragma once
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 // The "icon-theme.cache" of one theme folder, as the desktop's icon cache tool writes it: which
-// picture names the theme's folders hold. Qt's look-up consults it instead of the folders for as
-// long as it is current (newer than the theme folder and than every folder it lists), and then
-// finds exactly the names it holds; so can we, without reading the folders.
+// picture names the theme's folders held when it was written. Qt's look-up consults it instead
+// of the folders for as long as it is current (no older than the theme folder and than every
+// folder it lists), and then finds exactly the names it holds.
 class IconThemeCache {
   public:
-    // The cache of the theme folder, if it has one that is current; else an unusable one.
+    // The cache of the theme folder; unusable when there is none or it cannot be read.
     static IconThemeCache open(const QString& themeFolder);
 
     bool usable() const { return !data_.isEmpty(); }
+    // Current as the toolkit judges it: what its look-up then reads instead of the folders.
+    bool isCurrent() const { return usable() && current_; }
+    // True when the cache was written before that time (a folder changed since is unknown to it).
+    bool writtenBefore(const QDateTime& time) const { return time.isValid() && written_ < time; }
     // True when the cache holds a picture of exactly this name.
     bool contains(const QString& name) const;
 
   private:
     QByteArray data_; // the whole cache; empty when unusable
+    QDateTime written_;
+    bool current_ = false;
 };

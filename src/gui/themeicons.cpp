@@ -4,114 +4,153 @@
 #include "platform/files.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSet>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// The themes a theme's index.theme names as those it inherits from, in every folder of themes.
-QStringList inheritedThemes(const QString& theme) {
-    QStringList parents;
-    for (const QString& folder : QIcon::themeSearchPaths()) {
-        QFile index(folder + QLatin1Char('/') + theme + QLatin1String("/index.theme"));
-        if (!index.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            continue;
+// What a theme's index.theme tells a look-up: the themes it inherits from, and the folders of
+// pictures it searches (every section with a size, as the toolkit reads them).
+struct ThemeIndex {
+    QStringList inherits;
+    QStringList folders;
+};
+
+// Reads the lines of an index.theme (a theme lists hundreds of folders, hicolor over 600).
+ThemeIndex parseThemeIndex(const QByteArray& text) {
+    ThemeIndex index;
+    QByteArrayView section;
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0) {
+            end = text.size();
         }
-        while (!index.atEnd()) {
-            const QByteArray line = index.readLine().trimmed();
+        const QByteArrayView line = QByteArrayView(text).sliced(start, end - start).trimmed();
+        start = end + 1;
+        if (line.startsWith('[') && line.endsWith(']')) {
+            section = line.sliced(1, line.size() - 2);
+        } else if (section == "Icon Theme") {
             if (line.startsWith("Inherits=")) {
-                parents
-                    << QString::fromUtf8(line.mid(9)).split(QLatin1Char(','), Qt::SkipEmptyParts);
+                index.inherits << QString::fromUtf8(line.sliced(9))
+                                      .split(QLatin1Char(','), Qt::SkipEmptyParts);
             }
+        } else if (line.startsWith("Size=")) {
+            index.folders << QString::fromUtf8(section);
         }
     }
-    return parents;
+    return index;
 }
 
-// Every theme a look-up may reach: the current one, the fallback, hicolor (the end of every
-// chain) and all the themes these inherit from.
-QStringList themeChain() {
+// The index of a theme: the first index.theme of that name in the folders of themes, the one the
+// toolkit reads.
+ThemeIndex readThemeIndex(const QString& theme) {
+    for (const QString& folder : QIcon::themeSearchPaths()) {
+        QFile file(folder + QLatin1Char('/') + theme + QLatin1String("/index.theme"));
+        if (file.open(QIODevice::ReadOnly)) {
+            return parseThemeIndex(file.readAll());
+        }
+    }
+    return {};
+}
+
+// Every theme a look-up may reach, with its index: the current one, the fallback, hicolor (the
+// end of every chain) and all the themes these inherit from.
+std::vector<std::pair<QString, ThemeIndex>> themeChain() {
     QStringList pending{QIcon::themeName(), QIcon::fallbackThemeName(), QStringLiteral("hicolor")};
-    QStringList chain;
+    std::vector<std::pair<QString, ThemeIndex>> chain;
+    QStringList seen;
     while (!pending.isEmpty()) {
         const QString theme = pending.takeFirst().trimmed();
-        if (theme.isEmpty() || chain.contains(theme)) {
+        if (theme.isEmpty() || seen.contains(theme)) {
             continue;
         }
-        chain << theme;
-        pending << inheritedThemes(theme);
+        seen << theme;
+        ThemeIndex index = readThemeIndex(theme);
+        pending << index.inherits;
+        chain.emplace_back(theme, std::move(index));
     }
     return chain;
 }
 
-// Folders below a theme's folder that are searched: a theme lists its folders of pictures by
-// size and kind ("16x16/actions", "scalable/actions"), two levels down, sometimes three.
-constexpr int ThemeFolderDepth = 4;
+std::string pathBytes(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
-// Adds the names (up to the first dot) of the files in the folder and in its folders down to
-// `depth` levels. Links are followed (themes link one size's folder to another); the depth
-// bounds a walk through a loop of links. The entries' types come with the listing, so an
-// ordinary folder costs one listing and no look-up per entry.
-void addFileNames(const std::string& folder, int depth, QSet<QString>& names) {
-    const platform::Directory directory = platform::Directory::open(folder);
+// Adds the names (up to the first dot) of the files in the folder, links to files included. The
+// entries' types come with the listing, so a folder costs one listing and no look-up per entry.
+void addFileNames(const QString& folder, QSet<QString>& names) {
+    const std::string path = pathBytes(folder);
+    const platform::Directory directory = platform::Directory::open(path);
     std::vector<platform::DirEntry> entries;
     if (!directory.entries(entries)) {
         return;
     }
     for (const platform::DirEntry& entry : entries) {
-        const std::string path = folder + '/' + entry.name;
-        const bool isFolder =
-            entry.type == platform::EntryType::Directory ||
-            (entry.type == platform::EntryType::Symlink && platform::isDirectory(path));
-        if (isFolder) {
-            if (depth > 0) {
-                addFileNames(path, depth - 1, names);
-            }
-        } else if (entry.type == platform::EntryType::File ||
-                   (entry.type == platform::EntryType::Symlink && platform::isExistingFile(path))) {
+        if (entry.type == platform::EntryType::File ||
+            (entry.type == platform::EntryType::Symlink &&
+             platform::isExistingFile(path + '/' + entry.name))) {
             const std::string stem = entry.name.substr(0, entry.name.find('.'));
             names.insert(QFile::decodeName(QByteArray::fromStdString(stem)));
         }
     }
 }
 
-// What a theme look-up can find: per theme folder either its current cache (Qt reads nothing
-// else there) or the names its folders hold; plus the unthemed pictures.
+// What a theme look-up can find: per theme folder its cache, where the cache knows the folder,
+// and the names of the picture folders it does not know; plus the unthemed pictures.
 struct PictureNames {
-    QSet<QString> walked;
+    QSet<QString> listed;
     std::vector<IconThemeCache> caches;
 
     bool contains(const QString& name) const {
-        return walked.contains(name) ||
+        return listed.contains(name) ||
                std::any_of(caches.begin(), caches.end(),
                            [&name](const IconThemeCache& cache) { return cache.contains(name); });
     }
 };
 
+// A current cache is all the toolkit reads of a theme folder. Of a cache that is not current,
+// the folders that have not changed since it was written are still known to it (a folder changes
+// whenever a picture is added to it or taken away); only the others are listed.
+void addThemeFolder(const QString& themeFolder, const QStringList& pictureFolders,
+                    PictureNames& names) {
+    IconThemeCache cache = IconThemeCache::open(themeFolder);
+    if (cache.isCurrent()) {
+        names.caches.push_back(std::move(cache));
+        return;
+    }
+    for (const QString& pictureFolder : pictureFolders) {
+        const QString folder = themeFolder + QLatin1Char('/') + pictureFolder;
+        if (!cache.usable() || cache.writtenBefore(QFileInfo(folder).lastModified())) {
+            addFileNames(folder, names.listed);
+        }
+    }
+    if (cache.usable()) {
+        names.caches.push_back(std::move(cache));
+    }
+}
+
 // The themes of the chain in every folder of themes (only where the theme is), and the pictures
 // beside the themes and in the fallback folders (unthemed icons).
 PictureNames pictureNames() {
     PictureNames names;
-    const QStringList chain = themeChain();
+    const auto chain = themeChain();
     for (const QString& folder : QIcon::themeSearchPaths()) {
-        addFileNames(QFile::encodeName(folder).toStdString(), 0, names.walked);
-        for (const QString& theme : chain) {
+        addFileNames(folder, names.listed);
+        for (const auto& [theme, index] : chain) {
             const QString themeFolder = folder + QLatin1Char('/') + theme;
-            IconThemeCache cache = IconThemeCache::open(themeFolder);
-            if (cache.usable()) {
-                names.caches.push_back(std::move(cache));
-            } else {
-                addFileNames(QFile::encodeName(themeFolder).toStdString(), ThemeFolderDepth,
-                             names.walked);
+            if (QFileInfo(themeFolder).isDir()) {
+                addThemeFolder(themeFolder, index.folders, names);
             }
         }
     }
     for (const QString& folder : QIcon::fallbackSearchPaths()) {
-        addFileNames(QFile::encodeName(folder).toStdString(), 0, names.walked);
+        addFileNames(folder, names.listed);
     }
     return names;
 }

@@ -40,11 +40,11 @@ const QColor ThemeRed(255, 0, 0);
 
 void writeTheme(const std::string& folder, const char* inherits) {
     std::filesystem::create_directories(folder);
-    std::string index = "[Icon Theme]\nName=Fixture\nDirectories=16x16/actions\n";
+    std::string index = "[Icon Theme]\nName=Fixture\nDirectories=16x16/actions,16x16/apps\n";
     if (inherits != nullptr) {
         index += std::string("Inherits=") + inherits + "\n";
     }
-    index += "\n[16x16/actions]\nSize=16\nType=Fixed\n";
+    index += "\n[16x16/actions]\nSize=16\nType=Fixed\n\n[16x16/apps]\nSize=16\nType=Fixed\n";
     writeFile(folder + "/index.theme", index);
 }
 
@@ -120,11 +120,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ThemeCase>& c) { return std::string(c.param.name); });
 
 // A theme folder with a current "icon-theme.cache" is judged by the cache alone, as Qt's look-up
-// does; one the theme has changed since is judged by its folders. The caches are written by the
-// desktop's own tool.
+// does; of a cache no longer current, the folders changed since it was written are listed and the
+// others still judged by the cache. The caches are written by the desktop's own tool.
+enum class Added { Never, BeforeTheCache, AfterTheCache };
+
 struct CacheCase {
     const char* name;
-    bool pictureBeforeCache; // else added after the cache was written
+    Added picture;                // the picture of "document-new"
+    bool otherFolderChangedLater; // a picture added to another folder after the cache
     bool themeGlyph;
 };
 
@@ -149,16 +152,23 @@ TEST_P(ToolbarGlyphCache, ThemePictureShownWhereTheCacheOrAChangedFolderHasIt) {
     for (const char* other : {"document-open", "edit-cut", "folder", "list-add", "zoom-in"}) {
         writeRedIcon(theme + "/16x16/actions/" + other + ".png");
     }
-    if (c.pictureBeforeCache) {
+    if (c.picture == Added::BeforeTheCache) {
         writeRedIcon(theme + "/16x16/actions/document-new.png");
-        writeIconCache(theme);
-    } else {
-        writeIconCache(theme);
-        // Older than the folder the picture goes into, however coarse the clock.
-        std::filesystem::last_write_time(theme + "/icon-theme.cache",
-                                         std::filesystem::last_write_time(theme) -
-                                             std::chrono::seconds(10));
+    }
+    writeRedIcon(theme + "/16x16/apps/earlier.png"); // so that the cache lists that folder too
+    writeIconCache(theme);
+    // The theme as the cache saw it, all older than the cache; whatever changes from now on is
+    // newer, however coarse the file system's clock.
+    const auto now = std::filesystem::last_write_time(theme + "/icon-theme.cache");
+    for (const char* folder : {"", "/16x16", "/16x16/actions", "/16x16/apps"}) {
+        std::filesystem::last_write_time(theme + folder, now - std::chrono::seconds(30));
+    }
+    std::filesystem::last_write_time(theme + "/icon-theme.cache", now - std::chrono::seconds(20));
+    if (c.picture == Added::AfterTheCache) {
         writeRedIcon(theme + "/16x16/actions/document-new.png");
+    }
+    if (c.otherFolderChangedLater) {
+        writeRedIcon(theme + "/16x16/apps/later.png");
     }
     useFixtureTheme();
     EXPECT_EQ(toolbarGlyph(ToolbarGlyph::New).pixmap(16, 16).toImage().pixelColor(8, 8) == ThemeRed,
@@ -168,12 +178,14 @@ TEST_P(ToolbarGlyphCache, ThemePictureShownWhereTheCacheOrAChangedFolderHasIt) {
               ThemeRed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ToolbarGlyphCache,
-                         ::testing::Values(CacheCase{"currentCache", true, true},
-                                           CacheCase{"pictureAddedAfterTheCache", false, true}),
-                         [](const ::testing::TestParamInfo<CacheCase>& c) {
-                             return std::string(c.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, ToolbarGlyphCache,
+    ::testing::Values(CacheCase{"currentCache", Added::BeforeTheCache, false, true},
+                      CacheCase{"pictureAddedAfterTheCache", Added::AfterTheCache, false, true},
+                      CacheCase{"pictureKnownToACacheNoLongerCurrent", Added::BeforeTheCache, true,
+                                true},
+                      CacheCase{"noPictureWhileAnotherFolderChanged", Added::Never, true, false}),
+    [](const ::testing::TestParamInfo<CacheCase>& c) { return std::string(c.param.name); });
 
 // Themes link one size's folder to another: a picture reached only through such a link is
 // shown, and a link back up the theme does not keep the look-up walking.
