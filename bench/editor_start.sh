@@ -6,14 +6,17 @@
 # LD_PRELOAD, ends the process once its first window was painted and handed to the X server. The
 # editor starts as a user's would after the first run: no splash, no reminder.
 # Medians of RUNS runs of each, timed by hyperfine (-N) in alternating blocks on one X server (the
-# one of DISPLAY, or an Xvfb of its own); ratio = tasklane / minimal window. A second row gives the
-# processor time (user + system, the process and its children) of runs in turns: what the start
-# costs, which the load of a busy machine disturbs far less than the wall time. The machine's load
-# is printed first.
+# one of DISPLAY, or an Xvfb of its own); ratio = tasklane / minimal window. An Xvfb of its own
+# runs with -noreset: a desktop's server always has clients (the window manager, a panel), but
+# an Xvfb with none resets whenever its last client leaves and compiles its keymap again for the
+# next one, a cost no desktop user pays, and one paid twice by a program that looks whether the
+# display answers before its toolkit connects. A second row gives the processor time (user +
+# system, the process and its children) of runs in turns: what the start costs, which the load of
+# a busy machine disturbs far less than the wall time. The machine's load is printed first.
 # Usage: [BUILD_DIR=build] [RUNS=30] bench/editor_start.sh
 source "$(dirname "$0")/common.sh"
 if [[ -z ${DISPLAY:-} ]]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" "$0" "$@"
 fi
 runs=${RUNS:-30}
 bench_work editor-start
