@@ -101,6 +101,24 @@ void addFileNames(const QString& folder, QSet<QString>& names) {
     }
 }
 
+// The names of the folders in the folder, links to folders included.
+QSet<QString> folderNames(const QString& folder) {
+    QSet<QString> names;
+    const std::string path = pathBytes(folder);
+    std::vector<platform::DirEntry> entries;
+    if (!platform::Directory::open(path).entries(entries)) {
+        return names;
+    }
+    for (const platform::DirEntry& entry : entries) {
+        if (entry.type == platform::EntryType::Directory ||
+            (entry.type == platform::EntryType::Symlink &&
+             platform::isDirectory(path + '/' + entry.name))) {
+            names.insert(QFile::decodeName(QByteArray::fromStdString(entry.name)));
+        }
+    }
+    return names;
+}
+
 // What a theme look-up can find: per theme folder its cache, where the cache knows the folder,
 // and the names of the picture folders it does not know; plus the unthemed pictures.
 struct PictureNames {
@@ -124,7 +142,13 @@ void addThemeFolder(const QString& themeFolder, const QStringList& pictureFolder
         names.caches.push_back(std::move(cache));
         return;
     }
+    // An index names folders of many sizes a theme does not have (hicolor over 600 folders, of
+    // which most are absent): one listing of the theme folder tells which sizes are there.
+    const QSet<QString> present = folderNames(themeFolder);
     for (const QString& pictureFolder : pictureFolders) {
+        if (!present.contains(pictureFolder.left(pictureFolder.indexOf(QLatin1Char('/'))))) {
+            continue;
+        }
         const QString folder = themeFolder + QLatin1Char('/') + pictureFolder;
         if (!cache.usable() || cache.writtenBefore(QFileInfo(folder).lastModified())) {
             addFileNames(folder, names.listed);
