@@ -258,7 +258,10 @@ std::string AppendHistoryRecord(const std::string& folder, const HistoryRecord& 
     }
     const std::string path = folder + "/" + HistoryFileName;
     std::uint64_t size = 0;
-    if (std::string error = platform::appendWhole(path, FormatHistoryRecord(record), size);
+    // Each record begins on a line of its own: after a record cut off mid-line (the machine went
+    // down while it was written), "run" would otherwise end that line and this record would be
+    // read as the rest of the cut one. The empty line between records is passed over.
+    if (std::string error = platform::appendWhole(path, "\n" + FormatHistoryRecord(record), size);
         !error.empty()) {
         return error;
     }

@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -150,6 +152,27 @@ TEST(RunHistory, AppendMakesThePrivateFolderAndAddsInOrder) {
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].script, "/a.tln");
     EXPECT_EQ(records[1].script, "/home/ann/backup.tln");
+}
+
+// A record cut off in the middle of a line (the machine went down while it was written): the
+// next run's record still arrives whole and on its own, not as the rest of the cut one.
+TEST(RunHistory, RecordAfterOneCutMidLineArrivesWhole) {
+    TempDir dir;
+    const std::string folder = dir / "state/tasklane";
+    ASSERT_EQ(AppendHistoryRecord(folder,
+                                  plainRun("2026-12-01 10:00:00", RunOutcome::Succeeded, "/a.tln")),
+              "");
+    {
+        std::ofstream history(folder + "/history", std::ios::app | std::ios::binary);
+        history << "run\nstarted 2026-12-02 10:00:00\nscript /cut.tln\nline Copying fi";
+    }
+    ASSERT_EQ(AppendHistoryRecord(folder, failedRun()), "");
+    const auto records = readBack(folder);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].script, "/a.tln");
+    EXPECT_EQ(records[1].script, "/home/ann/backup.tln");
+    EXPECT_EQ(records[1].started, failedRun().started);
+    EXPECT_EQ(records[1].lines, failedRun().lines);
 }
 
 // Runs that end at the same moment in several processes: every record arrives whole.
