@@ -22,10 +22,13 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <utility>
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+
+#include <shellapi.h>
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
@@ -196,6 +199,30 @@ TEST_F(UserClasses, OpenCommandRunsAScriptWhosePathHasBlanks) {
     const Finished run = runCommand(platform::detail::widen(line), dir.path() + "\\output.txt");
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_TRUE(platform::isDirectory(folder + "\\made")) << run.output;
+}
+
+// The icon the script type names (the program's own, index 0) is in the program, in the sizes
+// the shell asks for, so scripts and the program show it rather than a blank page.
+TEST(Win32ProgramIcon, TheProgramHoldsTheIconItsScriptsShow) {
+    const std::wstring program =
+        platform::detail::widen(platform::programFolder() + "tasklane.exe");
+    EXPECT_GE(::ExtractIconExW(program.c_str(), -1, nullptr, nullptr, 0), 1u);
+    HICON large = nullptr;
+    HICON small = nullptr;
+    ::ExtractIconExW(program.c_str(), 0, &large, &small, 1);
+    ASSERT_NE(large, nullptr);
+    ASSERT_NE(small, nullptr);
+    for (const auto& [icon, metric] :
+         {std::pair{large, SM_CXICON}, std::pair{small, SM_CXSMICON}}) {
+        ICONINFO info{};
+        ASSERT_TRUE(::GetIconInfo(icon, &info));
+        BITMAP picture{};
+        ASSERT_NE(::GetObjectW(info.hbmColor, sizeof picture, &picture), 0);
+        EXPECT_EQ(picture.bmWidth, ::GetSystemMetrics(metric));
+        ::DeleteObject(info.hbmColor);
+        ::DeleteObject(info.hbmMask);
+        ::DestroyIcon(icon);
+    }
 }
 
 // ---- the desktop and startup folders -----------------------------------------------------
