@@ -73,6 +73,23 @@ bool listedFoldersUnchanged(const QByteArray& data, const QString& themeFolder,
     return true;
 }
 
+// The header, the bucket table and the folder list lie within the file: a cut or damaged cache
+// is no cache (the toolkit then reads the folders themselves).
+bool wellFormed(const QByteArray& data) {
+    const auto version = read32(data, 0);
+    if (!version || (*version >> 16) != MajorVersion) {
+        return false;
+    }
+    for (const std::uint32_t table : {4u, 8u}) {
+        const auto offset = read32(data, table);
+        const auto count = offset ? read32(data, *offset) : std::nullopt;
+        if (!count || (data.size() - *offset - 4) / 4 < *count) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 IconThemeCache IconThemeCache::open(const QString& themeFolder) {
@@ -86,8 +103,7 @@ IconThemeCache IconThemeCache::open(const QString& themeFolder) {
         return cache;
     }
     const QByteArray data = file.readAll();
-    const auto version = read32(data, 0);
-    if (!version || (*version >> 16) != MajorVersion) {
+    if (!wellFormed(data)) {
         return cache;
     }
     cache.data_ = data;

@@ -187,6 +187,35 @@ INSTANTIATE_TEST_SUITE_P(
                       CacheCase{"noPictureWhileAnotherFolderChanged", Added::Never, true, false}),
     [](const ::testing::TestParamInfo<CacheCase>& c) { return std::string(c.param.name); });
 
+// A cache cut short, or not a cache at all, newer than every folder: it is passed over and the
+// folders are read, as the toolkit reads them then.
+TEST_F(ThemeFolders, DamagedCacheIsPassedOverForTheFolders) {
+    const std::string real = dir / "real/icons/fixture";
+    writeTheme(real, nullptr);
+    writeRedIcon(real + "/16x16/actions/zoom-in.png");
+    writeIconCache(real);
+    const std::string cache = readFile(real + "/icon-theme.cache");
+    const std::vector<std::pair<const char*, std::string>> damaged{
+        {"cut after the header", cache.substr(0, 16)},
+        {"cut in the middle", cache.substr(0, cache.size() / 2)},
+        {"not a cache", std::string(cache.size(), '\xff')}};
+    int number = 0;
+    for (const auto& [name, bytes] : damaged) {
+        const std::string icons = dir / ("case" + std::to_string(++number) + "/icons");
+        writeTheme(icons + "/fixture", nullptr);
+        writeRedIcon(icons + "/fixture/16x16/actions/document-new.png");
+        writeFile(icons + "/fixture/icon-theme.cache", bytes);
+        std::filesystem::last_write_time(icons + "/fixture/icon-theme.cache",
+                                         std::filesystem::file_time_type::clock::now() +
+                                             std::chrono::hours(1));
+        QIcon::setThemeSearchPaths({QString::fromStdString(icons)});
+        QIcon::setThemeName(QStringLiteral("fixture"));
+        EXPECT_EQ(toolbarGlyph(ToolbarGlyph::New).pixmap(16, 16).toImage().pixelColor(8, 8),
+                  ThemeRed)
+            << name;
+    }
+}
+
 // Themes link one size's folder to another: a picture reached only through such a link is
 // shown, and a link back up the theme does not keep the look-up walking.
 TEST_F(ToolbarGlyphTheme, FindsAPictureThroughALinkedFolderPastALoop) {
