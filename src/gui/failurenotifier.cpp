@@ -8,6 +8,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QDBusServiceWatcher>
 
 #include <memory>
 #include <utility>
@@ -35,6 +36,12 @@ FailureNotifier::FailureNotifier(FailureNotice notice, bool windows)
     : notice_(std::move(notice)), offersAction_(windows && !notice_.started.empty()) {
     bound_.setSingleShot(true);
     connect(&bound_, &QTimer::timeout, this, &FailureNotifier::finished);
+    // The bus's end reaches a connection only as its loss, which Qt does not signal.
+    connect(&busCheck_, &QTimer::timeout, this, [this] {
+        if (!QDBusConnection::sessionBus().isConnected()) {
+            answerCannotCome();
+        }
+    });
 }
 
 bool FailureNotifier::serviceTakesMarkup() const {
@@ -73,8 +80,21 @@ bool FailureNotifier::send() {
         return false;
     }
     id_ = reply.arguments().first().toUInt();
+    // The service that took the notice is the one that answers it; its name's next owner (a
+    // service started again) knows nothing of it.
+    auto* watcher =
+        new QDBusServiceWatcher(Service, bus, QDBusServiceWatcher::WatchForUnregistration, this);
+    connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this,
+            &FailureNotifier::answerCannotCome);
     bound_.start(NoticeWaitMs);
+    busCheck_.start(NoticeBusCheckMs);
     return true;
+}
+
+void FailureNotifier::answerCannotCome() {
+    if (!opened_) {
+        emit finished();
+    }
 }
 
 void FailureNotifier::actionInvoked(uint id, const QString& key) {
@@ -83,6 +103,7 @@ void FailureNotifier::actionInvoked(uint id, const QString& key) {
     }
     opened_ = true;
     bound_.stop();
+    busCheck_.stop();
     callService("CloseNotification", {id_});
     openHistoryAtRun();
 }

@@ -101,6 +101,8 @@ class SessionBus {
         address_ = daemon_->readLine(20s).value_or("");
     }
     const std::string& address() const { return address_; }
+    // Ends the bus, as the end of a session does.
+    void end() { daemon_.reset(); }
 
   private:
     std::unique_ptr<ChildProcess> daemon_;
@@ -249,6 +251,33 @@ TEST_P(NoService, TheRunEndsAtOnceWithoutAWord) {
 INSTANTIATE_TEST_SUITE_P(Buses, NoService,
                          ::testing::Values(BusCase{"busWithoutService", true},
                                            BusCase{"noBus", false}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+struct GoneCase {
+    const char* name;
+    bool busEnds; // else the notification service leaves the bus
+};
+
+class NothingToAnswer : public Notice, public ::testing::WithParamInterface<GoneCase> {};
+
+// A notice nobody can answer any more ends the helper's wait: the service that holds it left the
+// bus, or the bus itself ended with the session.
+TEST_P(NothingToAnswer, TheHelperEndsWhenTheServiceOrTheBusIsGone) {
+    startService();
+    EXPECT_EQ(run({"-execute", failing}).exitCode, 0);
+    EXPECT_EQ(logOf(1), failedNotice(failing, ""));
+    EXPECT_EQ(processesWith({"--notify-failure", failing}), 1u);
+    if (GetParam().busEnds) {
+        bus.end();
+    } else {
+        service.reset();
+    }
+    EXPECT_TRUE(helperGone());
+}
+
+INSTANTIATE_TEST_SUITE_P(Gone, NothingToAnswer,
+                         ::testing::Values(GoneCase{"serviceLeaves", false},
+                                           GoneCase{"busEnds", true}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 // On a display the notice offers its action; the user dismissing the notice ends the helper.
