@@ -105,21 +105,40 @@ bool severalProcessors() {
     return several;
 }
 
-// The helper blocks every signal, so that the program's handlers run on the caller's thread as
-// they do without it. Empty when no thread could be made.
-std::optional<std::thread> startHelper(SharedRemoval& shared) {
-    sigset_t all, previous;
-    sigfillset(&all);
-    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
-    std::optional<std::thread> helper;
-    try {
-        helper.emplace([&shared] { shared.helperLoop(); });
-    } catch (const std::system_error&) {
-        helper.reset();
+// The helper thread of one run: halted and joined however the run ends, also when a report
+// throws.
+class Helper {
+  public:
+    // The helper blocks every signal, so that the program's handlers run on the caller's thread
+    // as they do without it.
+    explicit Helper(SharedRemoval& shared) : shared_(shared) {
+        sigset_t all, previous;
+        sigfillset(&all);
+        ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+        try {
+            thread_ = std::thread([&shared] { shared.helperLoop(); });
+        } catch (const std::system_error&) {
+            // no thread could be made: the caller removes every entry
+        }
+        ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     }
-    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return helper;
-}
+    ~Helper() { finish(); }
+    Helper(const Helper&) = delete;
+    Helper& operator=(const Helper&) = delete;
+
+    bool started() const { return thread_.joinable(); }
+    // No entry is begun from now on; returns once the helper's last one is done.
+    void finish() {
+        if (thread_.joinable()) {
+            shared_.halt();
+            thread_.join();
+        }
+    }
+
+  private:
+    SharedRemoval& shared_;
+    std::thread thread_;
+};
 
 // The caller's part beside the helper, from entries[next] on: reports the entries in order as
 // they are done, and removes the next unclaimed one itself whenever the one to report is not
@@ -156,15 +175,14 @@ bool removeEntries(const Directory& folder, std::span<const DirEntry> entries,
     }
     report(0, removeEntryAsFile(folder, entries[0].name, readOnly));
     SharedRemoval shared(folder, entries, readOnly, 1);
-    std::optional<std::thread> helper = startHelper(shared);
-    if (!helper) {
+    Helper helper(shared);
+    if (!helper.started()) {
         return removeEntriesInTurn(
             folder, entries.subspan(1), readOnly, stop,
             [&report](std::size_t index, bool removed) { report(index + 1, removed); });
     }
     std::size_t next = removeAndReport(shared, 1, entries.size(), stop, report);
-    shared.halt();
-    helper->join();
+    helper.finish();
     // Stopped: what was begun before the stop is done now, and is reported too.
     const bool finished = next == entries.size();
     for (const std::size_t begun = shared.claimed(); next < begun; ++next) {
