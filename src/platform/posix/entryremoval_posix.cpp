@@ -18,7 +18,8 @@ namespace {
 constexpr std::size_t HelperThreshold = 32;
 
 // How far removals may run ahead of the reports: far enough that the caller goes on removing
-// while the helper waits for a processor on a busy machine, so neither waits for the other.
+// while the helper waits for a processor on a busy machine, so that seldom either waits for the
+// other.
 constexpr std::size_t Window = 256;
 
 enum Outcome : std::uint8_t { Pending, Removed, Failed };
