@@ -4,10 +4,12 @@
 #include "common/stopcheck.h"
 #include "common/textlines.h"
 #include "common/utilities.h"
+#include "platform/entryremoval.h"
 #include "platform/platform.h"
 #include "run/filemask.h"
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 namespace {
@@ -46,6 +48,22 @@ struct TreeLevel {
     bool ok = true; // false once an entry stayed
 };
 
+// Removes every entry of a listed folder that is not a subfolder (read-only ones made writable
+// first, links as links) and leaves the subfolders in its list, in the order listed. False when
+// stopped.
+bool removeFilesOf(TreeLevel& level) {
+    const auto firstFolder = std::stable_partition(
+        level.entries.begin(), level.entries.end(), [](const platform::DirEntry& entry) {
+            return entry.type != platform::EntryType::Directory;
+        });
+    const std::span<const platform::DirEntry> files(level.entries.begin(), firstFolder);
+    const bool finished = platform::removeEntries(
+        level.folder, files, platform::ReadOnlyEntries::MakeWritable, StopCheck,
+        [&level](std::size_t, bool removed) { level.ok = removed && level.ok; });
+    level.entries.erase(level.entries.begin(), firstFolder);
+    return finished;
+}
+
 // Folders a deletion keeps open at once, far below any limit of open files: deeper in the tree
 // the highest ones are closed, and reopened through ".." on the way back.
 constexpr std::size_t OpenTreeLevels = 16;
@@ -79,16 +97,14 @@ bool deleteSubtree(const platform::Directory& parent, const std::string& name) {
                 level.ok = false;
                 level.entries.clear();
             }
+            if (!removeFilesOf(level)) {
+                return false; // stopped
+            }
             std::reverse(level.entries.begin(), level.entries.end());
         }
         if (!level.entries.empty()) {
             const platform::DirEntry entry = std::move(level.entries.back());
             level.entries.pop_back();
-            if (entry.type != platform::EntryType::Directory) {
-                level.ok = level.folder.makeEntryWritable(entry.name) &&
-                           level.folder.removeEntry(entry.name) && level.ok;
-                continue;
-            }
             platform::Directory child = level.folder.openChild(entry.name);
             if (!child.isOpen()) {
                 level.ok = false;
@@ -183,16 +199,10 @@ std::vector<platform::DirEntry> EntriesMatchingIn(const platform::Directory& fol
     return entries;
 }
 
-// Deletes one entry of the open folder as "Delete" does (a read-only file fails), by its name in
-// the folder rather than by its path, so the system looks up one name and not the whole path.
-bool logDeletionIn(const platform::Directory& folder, const std::string& dir,
-                   const std::string& name) {
-    if (!folder.entryIsReadOnly(name) && folder.removeEntry(name)) {
-        logLine(dir + name + " deleted.");
-        return true;
-    }
-    logLine("Failed to delete " + dir + name + " - file probably in use!");
-    return false;
+// The line of one entry deleted (or not) from the folder `dir`.
+void logDeletionOf(const std::string& dir, const std::string& name, bool deleted) {
+    logLine(deleted ? dir + name + " deleted."
+                    : "Failed to delete " + dir + name + " - file probably in use!");
 }
 
 } // namespace
@@ -217,16 +227,16 @@ bool DeleteFiles(const std::string& Path) {
         logLine("File not found!");
         return false;
     }
+    // Each entry by its name in the open folder rather than by its path, so the system looks up
+    // one name and not the whole path; a read-only file fails.
     int failures = 0;
-    for (const auto& entry : matching) {
-        if (StopCheck()) {
-            return false; // the files not reached yet stay
-        }
-        if (!logDeletionIn(folder, dir, entry.name)) {
-            ++failures;
-        }
-    }
-    return failures == 0;
+    const bool finished =
+        platform::removeEntries(folder, matching, platform::ReadOnlyEntries::Fail, StopCheck,
+                                [&](std::size_t index, bool deleted) {
+                                    logDeletionOf(dir, matching[index].name, deleted);
+                                    failures += deleted ? 0 : 1;
+                                });
+    return finished && failures == 0; // stopped: the files not reached yet stay
 }
 
 bool DeleteFolderTree(const std::string& Folder) {

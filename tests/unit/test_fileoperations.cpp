@@ -1,3 +1,4 @@
+#include "common/eventpump.h"
 #include "run/fileoperations.h"
 #include "support/ordinaryuser.h"
 #include "support/recordingsinks.h"
@@ -5,12 +6,14 @@
 #include "support/throwawayroot.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -139,6 +142,133 @@ TEST_F(DeleteCommand, LinksAreRemovedNotTheirTargets) {
     EXPECT_TRUE(fs::exists(outside / "precious.txt"));
 }
 
+// A folder of `count` entries of every kind a mask meets, made in turns so that each kind is
+// spread over the whole listing: names that match "*.dat", names that match it only when letter
+// case is ignored, names that do not match, read-only files and links that match, and one
+// matching subfolder.
+struct MaskedFolder {
+    std::vector<std::string> deleted; // names that go
+    std::vector<std::string> failed;  // names that match and stay
+    std::vector<std::string> kept;    // names that do not match
+};
+
+MaskedFolder makeMaskedFolder(const TempDir& dir, const std::string& linkTarget, int count) {
+    MaskedFolder folder;
+    fs::create_directory(dir / "sub.dat");
+    folder.failed.push_back("sub.dat");
+    for (int i = 1; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        switch (i % 5) {
+        case 0:
+            writeFile(dir / ("f" + n + ".dat"), n);
+            folder.deleted.push_back("f" + n + ".dat");
+            break;
+        case 1:
+            writeFile(dir / ("Case" + n + ".DaT"), n);
+            folder.deleted.push_back("Case" + n + ".DaT");
+            break;
+        case 2:
+            writeFile(dir / ("other" + n + ".data"), n);
+            folder.kept.push_back("other" + n + ".data");
+            break;
+        case 3:
+            writeFile(dir / ("ro" + n + ".dat"), n);
+            ::chmod((dir / ("ro" + n + ".dat")).c_str(), 0444);
+            folder.failed.push_back("ro" + n + ".dat");
+            break;
+        default:
+            fs::create_symlink(linkTarget, dir / ("link" + n + ".dat"));
+            folder.deleted.push_back("link" + n + ".dat");
+        }
+    }
+    return folder;
+}
+
+bool contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The entries of a folder in the order the system lists them.
+std::vector<std::string> listed(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+class LargeDelete : public DeleteCommand, public testing::WithParamInterface<int> {};
+
+// However many entries match, the lines are those of deleting one after another in the order
+// the folder lists them, with the read-only rule and the failures of the small case.
+TEST_P(LargeDelete, LinesComeInTheOrderOfTheListing) {
+    TempDir outside;
+    writeFile(outside / "precious.dat", "keep");
+    const MaskedFolder folder = makeMaskedFolder(dir, outside / "precious.dat", GetParam());
+    std::vector<std::string> expected;
+    for (const std::string& name : listed(dir.path())) {
+        if (contains(folder.deleted, name)) {
+            expected.push_back(prefix() + name + " deleted.");
+        } else if (contains(folder.failed, name)) {
+            expected.push_back("Failed to delete " + prefix() + name + " - file probably in use!");
+        }
+    }
+
+    EXPECT_FALSE(DeleteFiles(prefix() + "*.dat"));
+    EXPECT_EQ(*WorkList, expected);
+    std::vector<std::string> left = folder.failed;
+    left.insert(left.end(), folder.kept.begin(), folder.kept.end());
+    EXPECT_EQ(sorted(listed(dir.path())), sorted(left));
+    EXPECT_EQ(readFile(outside / "precious.dat"), "keep");
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, LargeDelete, testing::Values(12, 500),
+                         [](const auto& p) { return std::to_string(p.param); });
+
+// Stops the run at its third look at the windows; each look takes longer than the time between
+// two, so every check of the stop looks.
+class StopAtThirdLook final : public EventPump {
+  public:
+    void processPendingEvents() override {
+        if (++looks == 3) {
+            StopRequested = true;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    bool waitSignalled(const platform::Waitable&, const std::function<bool()>&) override {
+        return false;
+    }
+    int looks = 0;
+};
+
+// A stop in the middle of a large Delete: every file that is gone is reported, in the order of
+// the listing, and every later one is still there.
+TEST_F(DeleteCommand, AStopReportsEveryFileGoneAndLeavesTheRest) {
+    constexpr int Count = 2000;
+    for (int i = 0; i < Count; ++i) {
+        writeFile(dir / ("f" + std::to_string(i) + ".dat"), "");
+    }
+    const std::vector<std::string> order = listed(dir.path());
+    StopAtThirdLook stopper;
+    Pump = &stopper;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30)); // the first check looks
+    const bool finished = DeleteFiles(prefix() + "*.dat");
+    Pump = nullptr;
+
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(stopper.looks, 3);
+    const std::size_t reported = WorkList->size();
+    ASSERT_GT(reported, 0u);
+    ASSERT_LT(reported, order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i < reported) {
+            EXPECT_EQ((*WorkList)[i], prefix() + order[i] + " deleted.");
+        }
+        EXPECT_EQ(fs::exists(dir / order[i]), i >= reported) << order[i];
+    }
+}
+
 // ---- DelTree -----------------------------------------------------------------------------
 
 TEST(DelTreeCommand, RemovesEverythingReadOnlyIncluded) {
@@ -165,6 +295,77 @@ TEST(DelTreeCommand, NeverFollowsLinks) {
     EXPECT_TRUE(DeleteFolderTree(dir / "t"));
     EXPECT_FALSE(fs::exists(dir / "t"));
     EXPECT_TRUE(fs::exists(outside / "keep/precious.txt"));
+}
+
+// Fills a folder with `count` files, every third one read-only, and links to a folder and a
+// file outside the tree.
+void fillFolder(const std::string& folder, int count, const std::string& outside) {
+    fs::create_directories(folder);
+    for (int i = 0; i < count; ++i) {
+        const std::string file = folder + "/f" + std::to_string(i);
+        writeFile(file, "x");
+        if (i % 3 == 0) {
+            ::chmod(file.c_str(), 0444);
+        }
+    }
+    fs::create_directory_symlink(outside, folder + "/linked-folder");
+    fs::create_symlink(outside + "/f0", folder + "/linked-file");
+}
+
+class FullTree : public testing::TestWithParam<int> {};
+
+// Folders of a few files and of hundreds (removed beside the walk on a second processor) go
+// whole, read-only files and folders included, and what links inside lead to stays whole.
+TEST_P(FullTree, GoesWholeAndLeavesWhatItsLinksLeadTo) {
+    const int count = GetParam();
+    TempDir dir, outside;
+    fillFolder(outside / "keep", count, outside / "keep");
+    for (const char* folder : {"t", "t/a", "t/a/b", "t/read-only"}) {
+        fillFolder(dir / folder, count, outside / "keep");
+    }
+    ASSERT_EQ(::chmod((dir / "t/read-only").c_str(), 0555), 0);
+
+    EXPECT_TRUE(DeleteFolderTree(dir / "t"));
+    EXPECT_FALSE(fs::exists(dir / "t"));
+    EXPECT_EQ(listed(outside / "keep").size(), static_cast<std::size_t>(count) + 2);
+    EXPECT_EQ(readFile(outside / "keep/f0"), "x");
+}
+
+INSTANTIATE_TEST_SUITE_P(FilesPerFolder, FullTree, testing::Values(3, 300),
+                         [](const auto& p) { return std::to_string(p.param); });
+
+// Files that cannot go, among hundreds in one folder (a shared folder with the sticky bit, where
+// only a file's owner may remove it): every other file goes, they and their folders stay and the
+// deletion fails.
+TEST(DelTreeCommand, FilesThatCannotGoStayAmongHundreds) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give files to another user";
+    }
+    TempDir dir;
+    fs::create_directories(dir / "t/shared");
+    fs::create_directories(dir / "t/other");
+    writeFile(dir / "t/other/x", "x");
+    for (int i = 0; i < 300; ++i) {
+        const std::string file = dir / ("t/shared/f" + std::to_string(i));
+        writeFile(file, "x");
+        if (i % 7 != 0) {
+            ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+        }
+    }
+    for (const char* p : {"t", "t/other", "t/other/x"}) {
+        ASSERT_EQ(::chown((dir / p).c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::chmod((dir / "t/shared").c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    const std::string tree = dir / "t";
+    EXPECT_EQ(runAsOrdinaryUser([&] { return DeleteFolderTree(tree) ? 1 : 0; }), 0);
+
+    std::vector<std::string> expected;
+    for (int i = 0; i < 300; i += 7) {
+        expected.push_back("f" + std::to_string(i));
+    }
+    EXPECT_EQ(sorted(listed(dir / "t/shared")), sorted(expected));
+    EXPECT_EQ(listed(dir / "t"), std::vector<std::string>{"shared"});
 }
 
 TEST(DelTreeCommand, MissingOrEmptyNamesFail) {
