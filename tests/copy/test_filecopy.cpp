@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <sys/resource.h>
@@ -393,4 +394,44 @@ TEST(FileCopyTargets, RefusesWhatCannotBeCopied) {
     EXPECT_EQ(readFile(dir / "ro"), "keep");
     EXPECT_FALSE(platform::pathExists(dir / "x"));
     EXPECT_TRUE(leftovers(dir.path()).empty());
+}
+
+// The files a copy replaces are freed on threads of their own, which a forked child does not
+// have: the child still replaces files and ends, rather than wait for threads that are not there.
+TEST(ReplacedTargetFreed, AForkedChildReplacesFilesToo) {
+    using namespace std::chrono_literals;
+    TempDir dir;
+    writeFile(dir / "src", "new");
+    for (int i = 0; i < 20; ++i) {
+        const std::string target = dir / "parent" + std::to_string(i);
+        writeFile(target, "old");
+        ASSERT_EQ(platform::copyFile(dir / "src", target), FileCopyResult::Copied);
+    }
+    std::this_thread::sleep_for(100ms); // the threads that freed the old files wait for more
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        for (int i = 0; i < 20; ++i) {
+            const std::string target = dir / "child" + std::to_string(i);
+            writeFile(target, "old");
+            if (platform::copyFile(dir / "src", target) != FileCopyResult::Copied ||
+                readFile(target) != "new") {
+                ::_exit(1);
+            }
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    pid_t ended = 0;
+    for (int wait = 0; wait < 1000 && ended == 0; ++wait) {
+        std::this_thread::sleep_for(10ms);
+        ended = ::waitpid(pid, &status, WNOHANG);
+    }
+    if (ended == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        FAIL() << "the child hung";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }

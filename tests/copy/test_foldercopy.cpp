@@ -139,6 +139,17 @@ std::size_t openDescriptors() {
     return listFolder("/proc/self/fd").size();
 }
 
+// The open descriptors once the files a copy replaced are freed: that happens on other threads,
+// shortly after the copy. Gives up waiting for `expected` after a few seconds.
+std::size_t openDescriptorsSettled(std::size_t expected) {
+    std::size_t count = openDescriptors();
+    for (int wait = 0; wait < 500 && count != expected; ++wait) {
+        std::this_thread::sleep_for(10ms);
+        count = openDescriptors();
+    }
+    return count;
+}
+
 // Every target exists already: a copy made before, with other contents and modes of its own.
 // Run with the unnamed temporary files and without them (the way of a file system that has none).
 class FolderRefresh : public FolderCopyRun, public ::testing::WithParamInterface<bool> {
@@ -213,7 +224,7 @@ TEST_P(FolderRefresh, ReplacesEveryTargetInOrder) {
     EXPECT_EQ(listFolder(dir / "dst").size(), static_cast<std::size_t>(FileCount));
     EXPECT_TRUE(leftovers(dir / "dst").empty());
     EXPECT_TRUE(leftovers(dir.path()).empty());
-    EXPECT_EQ(openDescriptors(), descriptorsBefore);
+    EXPECT_EQ(openDescriptorsSettled(descriptorsBefore), descriptorsBefore);
 }
 
 // A caller that stops early leaves the files it took new and every other one old and whole,
@@ -235,7 +246,7 @@ TEST_P(FolderRefresh, StoppingLeavesEveryOtherTargetOld) {
     }
     EXPECT_EQ(listFolder(dir / "dst").size(), static_cast<std::size_t>(FileCount));
     EXPECT_TRUE(leftovers(dir / "dst").empty());
-    EXPECT_EQ(openDescriptors(), descriptorsBefore);
+    EXPECT_EQ(openDescriptorsSettled(descriptorsBefore), descriptorsBefore);
 }
 
 // A signal that ends the program mid-refresh: the files taken are new, every other one is old.

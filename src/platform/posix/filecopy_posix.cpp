@@ -438,6 +438,20 @@ FileCopyResult nameTarget(UniqueFd out, const struct stat& created, FileCopyResu
     return result;
 }
 
+// The existing target `name`, held open so that the rename which replaces it does not free it:
+// freeing a file's blocks waits for some disks, and freeReplaced does that off this thread.
+UniqueFd holdReplaced(int folderFd, const std::string& name) {
+    return UniqueFd(::openat(folderFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// Lets go of the file held by holdReplaced; once the copy has replaced it, its blocks are freed
+// on another thread.
+void freeReplaced(UniqueFd replaced, FileCopyResult result) {
+    if (result == FileCopyResult::Copied) {
+        detail::closeInBackground(std::move(replaced));
+    }
+}
+
 // Writes the open source into a temporary file of the target folder, which then takes the
 // target's name: a new name is linked, an existing target (`old`, else null) is replaced by a
 // rename. A new file gets the source's permission bits less the umask; a replacement is
@@ -455,7 +469,11 @@ FileCopyResult writeTarget(int in, const struct stat& source, int folderFd, cons
     const FileCopyResult result = ::fstat(out.get(), &created) == 0
                                       ? copyData(in, source, out.get(), created.st_dev)
                                       : FileCopyResult::WriteFailed;
-    return nameTarget(std::move(out), created, result, folderFd, name, old, std::move(temporary));
+    UniqueFd replaced = targetExists ? holdReplaced(folderFd, name) : UniqueFd();
+    const FileCopyResult named =
+        nameTarget(std::move(out), created, result, folderFd, name, old, std::move(temporary));
+    freeReplaced(std::move(replaced), named);
+    return named;
 }
 
 // Copies into a target that does not exist yet, made under its own name with O_EXCL; a failed
@@ -591,6 +609,7 @@ bool replaceWithUnnamed(UnnamedCopy& copy, int folderFd, const std::string& name
         return false; // a new name gets the source's mode, a link is written through: in order
     }
     result = nameTarget(std::move(copy.file), copy.created, copy.result, folderFd, name, &old, {});
+    freeReplaced(std::move(copy.replaced), result);
     return true;
 }
 

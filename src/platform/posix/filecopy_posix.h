@@ -30,8 +30,8 @@ struct UnnamedCopy {
     struct stat source {};
     struct stat created {};
     FileCopyResult result = FileCopyResult::Copied;
-    // The target as it was found, held open so that the file it replaces is freed when this
-    // closes rather than in the rename: the thread that closes it does that work.
+    // The target as it was found, held open so that the rename which replaces it does not free
+    // it on the thread that renames.
     UniqueFd replaced;
 };
 // Copies the open source into a new unnamed file of the folder, with the permission bits of the
@@ -40,8 +40,8 @@ UnnamedCopy copyToUnnamed(int in, const struct stat& source, int folderFd, const
                           const struct stat& old);
 // Replaces the target `name` with the unnamed copy after the checks a copy in order makes (same
 // file, read-only, a folder), giving it the old file's owner and bits; the copy's file is used
-// up, `replaced` stays. False, with the file dropped, when the target is gone or is a link: the
-// caller then copies in order.
+// up, and the file it replaced is freed on another thread. False, with the file dropped, when the
+// target is gone or is a link: the caller then copies in order.
 bool replaceWithUnnamed(UnnamedCopy& copy, int folderFd, const std::string& name,
                         FileCopyResult& result);
 

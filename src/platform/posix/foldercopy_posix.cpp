@@ -141,7 +141,6 @@ bool copyOneAhead(bool byCaller) {
     }
     int expected = Queued;
     if (slot->state.compare_exchange_strong(expected, Claimed, std::memory_order_acquire)) {
-        slot->unnamed.replaced.reset(); // frees the file the slot's last copy replaced, here
         copyAhead(*slot, byCaller);
     }
     return true;
@@ -379,7 +378,6 @@ FileCopyResult FolderCopy::take(std::size_t index) {
             break;
         case DoneUnnamed:
             if (slot.state.compare_exchange_strong(state, Taken, std::memory_order_acquire)) {
-                // What the copy replaces stays open in the slot, for the helper to free.
                 if (!detail::replaceWithUnnamed(slot.unnamed, slot.targetFd, *names_[index],
                                                 result)) {
                     result = copyInOrder(index);
