@@ -80,9 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "source",
                  {"old.txt", "src.txt"}},
         CopyCase{"ReplacesAHiddenFileSpelledInCapitals",
-                 [](const Win32Tree& t) {
-                     oldTarget(t);
-                     ::SetFileAttributesW(wideOf(t / "old.txt").c_str(), FILE_ATTRIBUTE_HIDDEN);
+                 [](const Win32Tree& tree) {
+                     oldTarget(tree);
+                     ::SetFileAttributesW(wideOf(tree / "old.txt").c_str(), FILE_ATTRIBUTE_HIDDEN);
                  },
                  "src.txt",
                  "OLD.TXT",
@@ -91,9 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"old.txt", "src.txt"}},
         // Wine's MoveFileExW would replace it; Windows refuses, and so does the program.
         CopyCase{"ReadOnlyTargetStays",
-                 [](const Win32Tree& t) {
-                     oldTarget(t);
-                     t.setReadOnly("old.txt");
+                 [](const Win32Tree& tree) {
+                     oldTarget(tree);
+                     tree.setReadOnly("old.txt");
                  },
                  "src.txt",
                  "old.txt",
@@ -116,9 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "source",
                  {"src.txt"}},
         CopyCase{"SameFileThroughAHardLink",
-                 [](const Win32Tree& t) {
-                     ::CreateHardLinkW(wideOf(t / "hard.txt").c_str(),
-                                       wideOf(t / "src.txt").c_str(), nullptr);
+                 [](const Win32Tree& tree) {
+                     ::CreateHardLinkW(wideOf(tree / "hard.txt").c_str(),
+                                       wideOf(tree / "src.txt").c_str(), nullptr);
                  },
                  "src.txt",
                  "hard.txt",
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "source",
                  {"hard.txt", "src.txt"}},
         CopyCase{"TargetIsAFolder",
-                 [](const Win32Tree& t) { t.folder("dir"); },
+                 [](const Win32Tree& tree) { tree.folder("dir"); },
                  "src.txt",
                  "dir",
                  FileCopyResult::TargetNotCreated,
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "an older and longer text",
                  {"old.txt", "src.txt"}},
         CopyCase{"SourceIsAFolder",
-                 [](const Win32Tree& t) { t.folder("dir"); },
+                 [](const Win32Tree& tree) { tree.folder("dir"); },
                  "dir",
                  "new.txt",
                  FileCopyResult::SourceUnavailable,
