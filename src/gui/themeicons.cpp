@@ -82,40 +82,44 @@ std::string pathBytes(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
-// Adds the names (up to the first dot) of the files in the folder, links to files included. The
-// entries' types come with the listing, so a folder costs one listing and no look-up per entry.
-void addFileNames(const QString& folder, QSet<QString>& names) {
+enum class EntryKind { Files, Folders };
+
+// Calls `take` with the name of each file, or each folder, of the folder, links to them
+// included. The entries' types come with the listing, so a folder costs one listing and a
+// look-up only per link.
+template <typename Take> void forEachEntry(const QString& folder, EntryKind kind, Take take) {
     const std::string path = pathBytes(folder);
-    const platform::Directory directory = platform::Directory::open(path);
     std::vector<platform::DirEntry> entries;
-    if (!directory.entries(entries)) {
+    if (!platform::Directory::open(path).entries(entries)) {
         return;
     }
+    const bool folders = kind == EntryKind::Folders;
     for (const platform::DirEntry& entry : entries) {
-        if (entry.type == platform::EntryType::File ||
+        const std::string target = path + '/' + entry.name;
+        if (entry.type == (folders ? platform::EntryType::Directory : platform::EntryType::File) ||
             (entry.type == platform::EntryType::Symlink &&
-             platform::isExistingFile(path + '/' + entry.name))) {
-            const std::string stem = entry.name.substr(0, entry.name.find('.'));
-            names.insert(QFile::decodeName(QByteArray::fromStdString(stem)));
+             (folders ? platform::isDirectory(target) : platform::isExistingFile(target)))) {
+            take(entry.name);
         }
     }
 }
 
-// The names of the folders in the folder, links to folders included.
+QString nameText(const std::string& bytes) {
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+// Adds the names (up to the first dot) of the files in the folder.
+void addFileNames(const QString& folder, QSet<QString>& names) {
+    forEachEntry(folder, EntryKind::Files, [&names](const std::string& name) {
+        names.insert(nameText(name.substr(0, name.find('.'))));
+    });
+}
+
+// The names of the folders in the folder.
 QSet<QString> folderNames(const QString& folder) {
     QSet<QString> names;
-    const std::string path = pathBytes(folder);
-    std::vector<platform::DirEntry> entries;
-    if (!platform::Directory::open(path).entries(entries)) {
-        return names;
-    }
-    for (const platform::DirEntry& entry : entries) {
-        if (entry.type == platform::EntryType::Directory ||
-            (entry.type == platform::EntryType::Symlink &&
-             platform::isDirectory(path + '/' + entry.name))) {
-            names.insert(QFile::decodeName(QByteArray::fromStdString(entry.name)));
-        }
-    }
+    forEachEntry(folder, EntryKind::Folders,
+                 [&names](const std::string& name) { names.insert(nameText(name)); });
     return names;
 }
 
