@@ -109,6 +109,9 @@ class SessionBus {
     std::string address_;
 };
 
+// The log of the one notice of the failed run of backup.tln at `path`.
+std::string failedNotice(const std::string& path, const std::string& actions);
+
 class Notice : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -154,6 +157,15 @@ class Notice : public ::testing::Test {
         waitFor([&] { return countOf(fileText(log), "notify ") >= count; }, 30s);
         std::this_thread::sleep_for(500ms);
         return fileText(log);
+    }
+    // A failed run on that display, with a service that answers through `answer`: it is told,
+    // and its notice offers the action.
+    void failedRunNoticedOn(const XServer& x, const std::string& answer) {
+        env["DISPLAY"] = x.display();
+        writeFile(dir / "Tasklane.ini", "[Options]\r\nShowProgress=0\r\n");
+        startService(answer);
+        EXPECT_EQ(run({"-execute", failing}).exitCode, 0);
+        EXPECT_EQ(logOf(1), failedNotice(failing, " default=Show the run in the history"));
     }
     bool helperGone() {
         return waitFor([&] { return processesWith({"--notify-failure", failing}) == 0; }, 20s);
@@ -284,12 +296,8 @@ INSTANTIATE_TEST_SUITE_P(Gone, NothingToAnswer,
 TEST_F(Notice, DismissingTheNoticeEndsTheHelper) {
     const XServer x(false);
     ASSERT_FALSE(x.display().empty()) << x.error();
-    env["DISPLAY"] = x.display();
-    writeFile(dir / "Tasklane.ini", "[Options]\r\nShowProgress=0\r\n");
     const std::string answer = dir / "answer";
-    startService(answer);
-    EXPECT_EQ(run({"-execute", failing}).exitCode, 0);
-    EXPECT_EQ(logOf(1), failedNotice(failing, " default=Show the run in the history"));
+    failedRunNoticedOn(x, answer);
     EXPECT_EQ(processesWith({"--notify-failure", failing}), 1u);
     writeFile(answer, "close");
     EXPECT_TRUE(helperGone());
@@ -300,12 +308,8 @@ TEST_F(Notice, DismissingTheNoticeEndsTheHelper) {
 TEST_F(Notice, TheActionOpensTheHistoryAtThatRun) {
     const XServer x(true);
     ASSERT_FALSE(x.display().empty()) << x.error();
-    env["DISPLAY"] = x.display();
-    writeFile(dir / "Tasklane.ini", "[Options]\r\nShowProgress=0\r\n");
     const std::string answer = dir / "answer";
-    startService(answer);
-    EXPECT_EQ(run({"-execute", failing}).exitCode, 0);
-    EXPECT_EQ(logOf(1), failedNotice(failing, " default=Show the run in the history"));
+    failedRunNoticedOn(x, answer);
     EXPECT_EQ(run({"-execute", good}).exitCode, 0); // the newest run, chosen by default
 
     writeFile(answer, "action default");
