@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QStyle>
@@ -148,12 +149,19 @@ EditPanel::EditPanel(BatchDocument& document, BatchUndo& undo, ModifiedState& mo
     : QFrame(parent), document_(document), undo_(undo), modified_(modified) {
     setObjectName("Panel2");
     setFixedHeight(99);
-    setFrameShape(QFrame::StyledPanel);
-    setFrameShadow(QFrame::Sunken);
-    setStyleSheet("#Panel2 { border: none; border-top: 1px solid palette(mid);"
-                  " border-bottom: 1px solid palette(mid); }");
+    setFrameShape(QFrame::NoFrame);
     createFields();
     connectFields();
+}
+
+// A line above and below in the style's mid tone sets the panel off from the toolbar and the list.
+// Drawn here rather than by a style sheet: a sheet would put every field of the panel under the
+// sheet's style, whose polishing costs the editor's start a tenth of its time.
+void EditPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawLine(0, 0, width() - 1, 0);
+    painter.drawLine(0, height() - 1, width() - 1, height() - 1);
 }
 
 QLineEdit* EditPanel::browseField(const char* name, const QIcon& browseIcon) {

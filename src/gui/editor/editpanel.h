@@ -41,6 +41,9 @@ class EditPanel final : public QFrame {
     // The last field in the tab order.
     QWidget* lastField() const;
 
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
   private:
     void createFields();
     QLineEdit* browseField(const char* name, const QIcon& browseIcon);
