@@ -19,6 +19,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -93,19 +95,41 @@ constexpr int LabelGap = 3;
 // The check box may grow to the label after it when its text needs the room.
 constexpr int CheckBoxRoom = 426 - 331 - LabelGap;
 
+// Whether the label texts and the check box fit their places, their widths given by `width` and
+// the check box's by `waitWidth`, each allowed `slack` pixels more.
+template <typename Width>
+bool panelTextsFit(Width width, double waitWidth, double slack) {
+    return waitWidth <= CheckBoxRoom + slack &&
+           std::all_of(PanelLabels.begin(), PanelLabels.end(), [&](const PanelLabel& l) {
+               return l.x + width(QString::fromLatin1(l.text)) + LabelGap <= l.fieldX + slack;
+           });
+}
+
 // The panel's places are fixed in pixels; the largest font of at most 11 pixels whose label
 // texts and check box fit their places is used, so no text is cut with whatever font the
 // desktop has.
+// Text widths grow in proportion to the pixel size, so the measures of the font in use, which
+// the window has already loaded, rule out the sizes that cannot fit; each size measured for
+// certain is a font loaded, a cost the editor's start would otherwise pay up to three times
+// for nothing. A pixel of slack keeps the estimate from ruling out a size that fits.
 QFont panelFont(QFont font, QCheckBox* wait) {
+    const QFontMetricsF inUse(font);
+    const double inUsePixels = std::max(QFontInfo(font).pixelSize(), 1);
+    const double waitFrame = wait->sizeHint().width() - inUse.horizontalAdvance(wait->text());
     for (int pixels = 11; pixels > 7; --pixels) {
+        const double scale = pixels / inUsePixels;
+        const auto scaledWidth = [&](const QString& text) {
+            return inUse.horizontalAdvance(text) * scale;
+        };
+        const double scaledWait = waitFrame + scaledWidth(wait->text());
+        if (pixels > 8 && !panelTextsFit(scaledWidth, scaledWait, 1.0 + pixels * 0.02)) {
+            continue;
+        }
         font.setPixelSize(pixels);
         const QFontMetrics metrics(font);
-        const bool labelsFit = std::all_of(PanelLabels.begin(), PanelLabels.end(), [&](auto& l) {
-            return l.x + metrics.horizontalAdvance(QString::fromLatin1(l.text)) + LabelGap <=
-                   l.fieldX;
-        });
         wait->setFont(font);
-        if (labelsFit && wait->sizeHint().width() <= CheckBoxRoom) {
+        const auto width = [&](const QString& text) { return metrics.horizontalAdvance(text); };
+        if (panelTextsFit(width, wait->sizeHint().width(), 0)) {
             break;
         }
     }

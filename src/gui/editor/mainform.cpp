@@ -443,10 +443,12 @@ void Tf1::createList() {
 
     l1 = new BatchListView(this);
     l1->setObjectName("l1");
-    l1->setModel(model_);
     // The list speaks in the edit panel's font, so its default column widths hold their headers.
+    // Set before the model: the header measures its sections as soon as it has columns, and would
+    // load the window's font in bold for nothing.
     l1->setFont(panel_->lastField()->font());
     l1->horizontalHeader()->setFont(panel_->lastField()->font());
+    l1->setModel(model_);
     l1->verticalHeader()->setDefaultSectionSize(l1->fontMetrics().height() + 4);
     for (int column = 0; column < BatchFieldCount; ++column) {
         l1->horizontalHeader()->resizeSection(
