@@ -97,8 +97,7 @@ constexpr int CheckBoxRoom = 426 - 331 - LabelGap;
 
 // Whether the label texts and the check box fit their places, their widths given by `width` and
 // the check box's by `waitWidth`, each allowed `slack` pixels more.
-template <typename Width>
-bool panelTextsFit(Width width, double waitWidth, double slack) {
+template <typename Width> bool panelTextsFit(Width width, double waitWidth, double slack) {
     return waitWidth <= CheckBoxRoom + slack &&
            std::all_of(PanelLabels.begin(), PanelLabels.end(), [&](const PanelLabel& l) {
                return l.x + width(QString::fromLatin1(l.text)) + LabelGap <= l.fieldX + slack;
@@ -200,14 +199,15 @@ QLineEdit* EditPanel::browseField(const char* name, const QIcon& browseIcon) {
 void EditPanel::createFields() {
     wait_ = new QCheckBox("Wait until end", this);
     wait_->setObjectName("checkbox_wait");
-    const QFont fieldFont = panelFont(font(), wait_);
+    // The panel's font size passes to every field made after it, whatever size the desktop gives
+    // their kind of widget; set before they are made, no field has to take it in afterwards.
+    setFont(panelFont(font(), wait_));
     wait_->setGeometry(331, 71, std::clamp(wait_->sizeHint().width(), 89, CheckBoxRoom),
                        CheckBoxHeight);
     QLabel* msLabel = nullptr;
     QLabel* workingDirLabel = nullptr;
     for (const PanelLabel& text : PanelLabels) {
         auto* label = new QLabel(QString::fromLatin1(text.text), this);
-        label->setFont(fieldFont);
         label->move(text.x, text.y);
         label->adjustSize();
         if (text.fieldX == 331) {
@@ -256,9 +256,6 @@ void EditPanel::createFields() {
     workingDir_->setGeometry(490, 68, 133, FieldHeight);
 
     for (QWidget* field : findChildren<QWidget*>()) {
-        // Set on each field: the desktop may give some kinds of widget fonts of their own, which
-        // a font set on the panel would not replace.
-        field->setFont(fieldFont);
         // Files may be dropped anywhere on the window, the text fields included, and become rows.
         field->setAcceptDrops(false);
     }
