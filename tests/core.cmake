@@ -6,6 +6,7 @@ tasklane_test(tasklane_core_tests SOURCES
   unit/test_wait.cpp
   unit/test_pathrules.cpp
   unit/test_terminaltext.cpp
+  unit/test_filetimes.cpp
 WIN32_SOURCES
   unit/test_win32layer.cpp
   unit/test_win32shell.cpp

@@ -1,6 +1,7 @@
 #include "gui/iconthemecache.h"
 
-#include <QDateTime>
+#include "platform/files.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -53,7 +54,7 @@ std::uint32_t nameHash(const QByteArray& name) {
 
 // No older than any folder it lists (Qt's test, besides the theme folder's own time).
 bool listedFoldersUnchanged(const QByteArray& data, const QString& themeFolder,
-                            const QDateTime& written) {
+                            std::int64_t written) {
     const auto listOffset = read32(data, 8);
     const auto folders = listOffset ? read32(data, *listOffset) : std::nullopt;
     if (!folders) {
@@ -65,8 +66,9 @@ bool listedFoldersUnchanged(const QByteArray& data, const QString& themeFolder,
         if (!folder) {
             return false;
         }
-        const QFileInfo info(themeFolder + QLatin1Char('/') + QString::fromUtf8(*folder));
-        if (info.exists() && written < info.lastModified()) {
+        const auto modified =
+            ModifiedMilliseconds(themeFolder + QLatin1Char('/') + QString::fromUtf8(*folder));
+        if (modified && written < *modified) {
             return false;
         }
     }
@@ -92,6 +94,16 @@ bool wellFormed(const QByteArray& data) {
 
 } // namespace
 
+std::optional<std::int64_t> ModifiedMilliseconds(const QString& path) {
+    const auto nanoseconds = platform::modificationTime(QFile::encodeName(path).toStdString());
+    if (!nanoseconds) {
+        return std::nullopt;
+    }
+    // Rounded down, before 1970 too, as the toolkit turns a file's time into milliseconds.
+    constexpr std::int64_t PerMillisecond = 1'000'000;
+    return *nanoseconds / PerMillisecond - (*nanoseconds % PerMillisecond < 0 ? 1 : 0);
+}
+
 IconThemeCache IconThemeCache::open(const QString& themeFolder) {
     IconThemeCache cache;
     const QFileInfo info(themeFolder + QLatin1String("/icon-theme.cache"));
@@ -106,9 +118,13 @@ IconThemeCache IconThemeCache::open(const QString& themeFolder) {
     if (!wellFormed(data)) {
         return cache;
     }
+    const auto written = ModifiedMilliseconds(info.filePath());
+    if (!written) {
+        return cache;
+    }
     cache.data_ = data;
-    cache.written_ = info.lastModified();
-    cache.current_ = !(cache.written_ < QFileInfo(themeFolder).lastModified()) &&
+    cache.written_ = *written;
+    cache.current_ = !cache.writtenBefore(ModifiedMilliseconds(themeFolder)) &&
                      listedFoldersUnchanged(data, themeFolder, cache.written_);
     return cache;
 }

@@ -1,7 +1,13 @@
 #pragma once
 #include <QByteArray>
-#include <QDateTime>
 #include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// When the file or folder was last modified, in whole milliseconds since 1970, the precision in
+// which the toolkit compares these times; none when it cannot be read.
+std::optional<std::int64_t> ModifiedMilliseconds(const QString& path);
 
 // The "icon-theme.cache" of one theme folder, as the desktop's icon cache tool writes it: which
 // picture names the theme's folders held when it was written. Qt's look-up consults it instead
@@ -16,12 +22,14 @@ class IconThemeCache {
     // Current as the toolkit judges it: what its look-up then reads instead of the folders.
     bool isCurrent() const { return usable() && current_; }
     // True when the cache was written before that time (a folder changed since is unknown to it).
-    bool writtenBefore(const QDateTime& time) const { return time.isValid() && written_ < time; }
+    bool writtenBefore(std::optional<std::int64_t> milliseconds) const {
+        return milliseconds && written_ < *milliseconds;
+    }
     // True when the cache holds a picture of exactly this name.
     bool contains(const QString& name) const;
 
   private:
-    QByteArray data_; // the whole cache; empty when unusable
-    QDateTime written_;
+    QByteArray data_;          // the whole cache; empty when unusable
+    std::int64_t written_ = 0; // milliseconds since 1970
     bool current_ = false;
 };

@@ -154,7 +154,7 @@ void addThemeFolder(const QString& themeFolder, const QStringList& pictureFolder
             continue;
         }
         const QString folder = themeFolder + QLatin1Char('/') + pictureFolder;
-        if (!cache.usable() || cache.writtenBefore(QFileInfo(folder).lastModified())) {
+        if (!cache.usable() || cache.writtenBefore(ModifiedMilliseconds(folder))) {
             addFileNames(folder, names.listed);
         }
     }

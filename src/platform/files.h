@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -100,6 +101,9 @@ class Directory {
 
 // True when the file lacks the owner's write permission. Links are not followed.
 bool isReadOnly(const std::string& path);
+// When the file or folder was last modified, in nanoseconds since 1970-01-01 UTC; links are
+// followed. None when it cannot be read.
+std::optional<std::int64_t> modificationTime(const std::string& path);
 // Removes a file or link; the read-only rule is the caller's (see isReadOnly).
 bool removeFile(const std::string& path);
 // Creates one folder; its parent must exist. Returns no error or why it failed (file_exists

@@ -443,6 +443,19 @@ bool isReadOnly(const std::string& path) {
     return attributes != NoAttributes && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
+std::optional<std::int64_t> modificationTime(const std::string& path) {
+    const UniqueHandle handle = path.empty() ? UniqueHandle() : openForInformation(path);
+    FILETIME written{};
+    if (!handle.valid() || !::GetFileTime(handle.get(), nullptr, nullptr, &written)) {
+        return std::nullopt;
+    }
+    // 100-nanosecond steps since 1601-01-01, of which 11,644,473,600 seconds lie before 1970.
+    constexpr std::int64_t StepsBefore1970 = 116'444'736'000'000'000;
+    const auto steps = static_cast<std::int64_t>((std::uint64_t{written.dwHighDateTime} << 32) |
+                                                 written.dwLowDateTime);
+    return (steps - StepsBefore1970) * 100;
+}
+
 bool removeFile(const std::string& path) {
     const DWORD attributes = ownAttributes(path);
     if (attributes == NoAttributes) {
