@@ -179,7 +179,7 @@ EditPanel::EditPanel(BatchDocument& document, BatchUndo& undo, ModifiedState& mo
 
 // A line above and below in the style's mid tone sets the panel off from the toolbar and the list.
 // Drawn here rather than by a style sheet: a sheet would put every field of the panel under the
-// sheet's style, whose polishing costs the editor's start a tenth of its time.
+// sheet's style, whose polishing cost the editor's start about a tenth of its work.
 void EditPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::Mid));
