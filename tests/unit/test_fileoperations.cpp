@@ -158,23 +158,24 @@ MaskedFolder makeMaskedFolder(const TempDir& dir, const std::string& linkTarget,
     folder.failed.push_back("sub.dat");
     for (int i = 1; i < count; ++i) {
         const std::string n = std::to_string(i);
+        // A file of this name, listed where its fate is expected.
+        const auto file = [&](const std::string& name, std::vector<std::string>& fate) {
+            writeFile(dir / name, n);
+            fate.push_back(name);
+        };
         switch (i % 5) {
         case 0:
-            writeFile(dir / ("f" + n + ".dat"), n);
-            folder.deleted.push_back("f" + n + ".dat");
+            file("f" + n + ".dat", folder.deleted);
             break;
         case 1:
-            writeFile(dir / ("Case" + n + ".DaT"), n);
-            folder.deleted.push_back("Case" + n + ".DaT");
+            file("Case" + n + ".DaT", folder.deleted);
             break;
         case 2:
-            writeFile(dir / ("other" + n + ".data"), n);
-            folder.kept.push_back("other" + n + ".data");
+            file("other" + n + ".data", folder.kept);
             break;
         case 3:
-            writeFile(dir / ("ro" + n + ".dat"), n);
+            file("ro" + n + ".dat", folder.failed);
             ::chmod((dir / ("ro" + n + ".dat")).c_str(), 0444);
-            folder.failed.push_back("ro" + n + ".dat");
             break;
         default:
             fs::create_symlink(linkTarget, dir / ("link" + n + ".dat"));
