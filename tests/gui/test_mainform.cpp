@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -274,6 +275,20 @@ TEST_F(Editor, CommandColumnShowsEveryCommandWordWhole) {
         named<BatchListView>(*f1, "l1")->horizontalHeader()->sectionSize(0),
         static_cast<QAbstractItemView*>(named<BatchListView>(*f1, "l1"))->sizeHintForColumn(0));
     SaveScreenshot(named<BatchListView>(*f1, "l1"), "command-column");
+}
+
+// The header's titles are drawn in the list's font and never in bold, since no section is ever
+// highlighted: a column fitted to its title by a double click on its divider takes the width of
+// the title as drawn, and the header is as high as that font needs.
+TEST_F(Editor, AColumnFittedToItsTitleTakesTheTitlesWidthAsDrawn) {
+    QHeaderView* header = named<BatchListView>(*f1, "l1")->horizontalHeader();
+    ASSERT_EQ(QFontInfo(header->font()).pixelSize(), 9);
+    ASSERT_FALSE(QFontInfo(header->font()).bold());
+    const int divider = header->sectionViewportPosition(2) + header->sectionSize(2) - 1;
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, {},
+                       QPoint(divider, header->height() / 2));
+    EXPECT_EQ(header->sectionSize(2), 56);
+    EXPECT_EQ(header->height(), 15);
 }
 
 // The darkest grey (0 black, 255 white) inside a part of the picture.

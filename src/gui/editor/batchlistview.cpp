@@ -110,9 +110,34 @@ class TextCellDelegate final : public QStyledItemDelegate {
     }
 };
 
+// The list's header. Its sections are never highlighted, so never drawn in bold, and it measures
+// them in the font they are drawn in. The stock header measures every section in bold, for
+// headers that highlight some, and would load a bold face of the list's font for that alone.
+class ListHeader final : public QHeaderView {
+  public:
+    explicit ListHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+        setHighlightSections(false);
+    }
+
+  protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override {
+        ensurePolished();
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.section = logicalIndex;
+        option.fontMetrics = fontMetrics();
+        // A view losing its model measures its old sections once more, with no model to ask.
+        if (const QAbstractItemModel* source = model()) {
+            option.text = source->headerData(logicalIndex, orientation()).toString();
+        }
+        return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
+    }
+};
+
 } // namespace
 
 BatchListView::BatchListView(QWidget* parent) : QTableView(parent) {
+    setHorizontalHeader(new ListHeader(this));
     setSortingEnabled(false);
     // Tab leaves the list for the edit fields, as in any report view, instead of walking cells.
     setTabKeyNavigation(false);
@@ -122,7 +147,6 @@ BatchListView::BatchListView(QWidget* parent) : QTableView(parent) {
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    horizontalHeader()->setHighlightSections(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
