@@ -53,7 +53,7 @@ std::uint32_t nameHash(const QByteArray& name) {
 }
 
 // No older than any folder it lists (Qt's test, besides the theme folder's own time).
-bool listedFoldersUnchanged(const QByteArray& data, const QString& themeFolder,
+bool listedFoldersUnchanged(const QByteArray& data, const std::string& themeFolder,
                             std::int64_t written) {
     const auto listOffset = read32(data, 8);
     const auto folders = listOffset ? read32(data, *listOffset) : std::nullopt;
@@ -66,8 +66,7 @@ bool listedFoldersUnchanged(const QByteArray& data, const QString& themeFolder,
         if (!folder) {
             return false;
         }
-        const auto modified =
-            ModifiedMilliseconds(themeFolder + QLatin1Char('/') + QString::fromUtf8(*folder));
+        const auto modified = ModifiedMilliseconds(themeFolder + '/' + folder->toStdString());
         if (modified && written < *modified) {
             return false;
         }
@@ -94,8 +93,8 @@ bool wellFormed(const QByteArray& data) {
 
 } // namespace
 
-std::optional<std::int64_t> ModifiedMilliseconds(const QString& path) {
-    const auto nanoseconds = platform::modificationTime(QFile::encodeName(path).toStdString());
+std::optional<std::int64_t> ModifiedMilliseconds(const std::string& path) {
+    const auto nanoseconds = platform::modificationTime(path);
     if (!nanoseconds) {
         return std::nullopt;
     }
@@ -118,14 +117,15 @@ IconThemeCache IconThemeCache::open(const QString& themeFolder) {
     if (!wellFormed(data)) {
         return cache;
     }
-    const auto written = ModifiedMilliseconds(info.filePath());
+    const auto written = ModifiedMilliseconds(QFile::encodeName(info.filePath()).toStdString());
     if (!written) {
         return cache;
     }
     cache.data_ = data;
     cache.written_ = *written;
-    cache.current_ = !cache.writtenBefore(ModifiedMilliseconds(themeFolder)) &&
-                     listedFoldersUnchanged(data, themeFolder, cache.written_);
+    const std::string folder = QFile::encodeName(themeFolder).toStdString();
+    cache.current_ = !cache.writtenBefore(ModifiedMilliseconds(folder)) &&
+                     listedFoldersUnchanged(data, folder, cache.written_);
     return cache;
 }
 

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
-// When the file or folder was last modified, in whole milliseconds since 1970, the precision in
-// which the toolkit compares these times; none when it cannot be read.
-std::optional<std::int64_t> ModifiedMilliseconds(const QString& path);
+// When the file or folder (its path in the file system's bytes) was last modified, in whole
+// milliseconds since 1970, the precision in which the toolkit compares these times; none when it
+// cannot be read.
+std::optional<std::int64_t> ModifiedMilliseconds(const std::string& path);
 
 // The "icon-theme.cache" of one theme folder, as the desktop's icon cache tool writes it: which
 // picture names the theme's folders held when it was written. Qt's look-up consults it instead

@@ -10,41 +10,59 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// What a theme's index.theme tells a look-up: the themes it inherits from, and the folders of
-// pictures it searches (every section with a size, as the toolkit reads them).
+// What a theme's index.theme tells a look-up: the themes it inherits from, and (in its text)
+// the folders of pictures it searches. Those are read only for a theme folder whose cache does
+// not answer: a theme lists hundreds of folders, hicolor over 600.
 struct ThemeIndex {
     QStringList inherits;
-    QStringList folders;
+    QByteArray text;
 };
 
-// Reads the lines of an index.theme (a theme lists hundreds of folders, hicolor over 600).
-ThemeIndex parseThemeIndex(const QByteArray& text) {
-    ThemeIndex index;
+// Calls `take` with each line of an index.theme, trimmed, and the section it stands in.
+template <typename Take> void forEachIndexLine(QByteArrayView text, Take take) {
     QByteArrayView section;
     for (qsizetype start = 0; start < text.size();) {
         qsizetype end = text.indexOf('\n', start);
         if (end < 0) {
             end = text.size();
         }
-        const QByteArrayView line = QByteArrayView(text).sliced(start, end - start).trimmed();
+        const QByteArrayView line = text.sliced(start, end - start).trimmed();
         start = end + 1;
         if (line.startsWith('[') && line.endsWith(']')) {
             section = line.sliced(1, line.size() - 2);
-        } else if (section == "Icon Theme") {
-            if (line.startsWith("Inherits=")) {
-                index.inherits << QString::fromUtf8(line.sliced(9))
-                                      .split(QLatin1Char(','), Qt::SkipEmptyParts);
-            }
-        } else if (line.startsWith("Size=")) {
-            index.folders << QString::fromUtf8(section);
+        } else {
+            take(section, line);
         }
     }
+}
+
+ThemeIndex parseThemeIndex(QByteArray text) {
+    ThemeIndex index;
+    forEachIndexLine(text, [&index](QByteArrayView section, QByteArrayView line) {
+        if (section == "Icon Theme" && line.startsWith("Inherits=")) {
+            index.inherits
+                << QString::fromUtf8(line.sliced(9)).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        }
+    });
+    index.text = std::move(text);
     return index;
+}
+
+// The folders of pictures an index lists: every section with a size, as the toolkit reads them.
+std::vector<QByteArrayView> pictureFolders(QByteArrayView indexText) {
+    std::vector<QByteArrayView> folders;
+    forEachIndexLine(indexText, [&folders](QByteArrayView section, QByteArrayView line) {
+        if (section != "Icon Theme" && line.startsWith("Size=")) {
+            folders.push_back(section);
+        }
+    });
+    return folders;
 }
 
 // The index of a theme: the first index.theme of that name in the folders of themes, the one the
@@ -87,8 +105,7 @@ enum class EntryKind { Files, Folders };
 // Calls `take` with the name of each file, or each folder, of the folder, links to them
 // included. The entries' types come with the listing, so a folder costs one listing and a
 // look-up only per link.
-template <typename Take> void forEachEntry(const QString& folder, EntryKind kind, Take take) {
-    const std::string path = pathBytes(folder);
+template <typename Take> void forEachEntry(const std::string& path, EntryKind kind, Take take) {
     std::vector<platform::DirEntry> entries;
     if (!platform::Directory::open(path).entries(entries)) {
         return;
@@ -109,17 +126,17 @@ QString nameText(const std::string& bytes) {
 }
 
 // Adds the names (up to the first dot) of the files in the folder.
-void addFileNames(const QString& folder, QSet<QString>& names) {
+void addFileNames(const std::string& folder, QSet<QString>& names) {
     forEachEntry(folder, EntryKind::Files, [&names](const std::string& name) {
         names.insert(nameText(name.substr(0, name.find('.'))));
     });
 }
 
 // The names of the folders in the folder.
-QSet<QString> folderNames(const QString& folder) {
-    QSet<QString> names;
+std::unordered_set<std::string> folderNames(const std::string& folder) {
+    std::unordered_set<std::string> names;
     forEachEntry(folder, EntryKind::Folders,
-                 [&names](const std::string& name) { names.insert(nameText(name)); });
+                 [&names](const std::string& name) { names.insert(name); });
     return names;
 }
 
@@ -139,8 +156,7 @@ struct PictureNames {
 // A current cache is all the toolkit reads of a theme folder. Of a cache that is not current,
 // the folders that have not changed since it was written are still known to it (a folder changes
 // whenever a picture is added to it or taken away); only the others are listed.
-void addThemeFolder(const QString& themeFolder, const QStringList& pictureFolders,
-                    PictureNames& names) {
+void addThemeFolder(const QString& themeFolder, const ThemeIndex& index, PictureNames& names) {
     IconThemeCache cache = IconThemeCache::open(themeFolder);
     if (cache.isCurrent()) {
         names.caches.push_back(std::move(cache));
@@ -148,12 +164,16 @@ void addThemeFolder(const QString& themeFolder, const QStringList& pictureFolder
     }
     // An index names folders of many sizes a theme does not have (hicolor over 600 folders, of
     // which most are absent): one listing of the theme folder tells which sizes are there.
-    const QSet<QString> present = folderNames(themeFolder);
-    for (const QString& pictureFolder : pictureFolders) {
-        if (!present.contains(pictureFolder.left(pictureFolder.indexOf(QLatin1Char('/'))))) {
+    const std::string themePath = pathBytes(themeFolder);
+    const std::unordered_set<std::string> present = folderNames(themePath);
+    for (const QByteArrayView pictureFolder : pictureFolders(index.text)) {
+        const qsizetype slash = pictureFolder.indexOf('/');
+        const QByteArrayView size = slash < 0 ? pictureFolder : pictureFolder.first(slash);
+        if (!present.contains(std::string(size.data(), size.size()))) {
             continue;
         }
-        const QString folder = themeFolder + QLatin1Char('/') + pictureFolder;
+        const std::string folder =
+            themePath + '/' + std::string(pictureFolder.data(), pictureFolder.size());
         if (!cache.usable() || cache.writtenBefore(ModifiedMilliseconds(folder))) {
             addFileNames(folder, names.listed);
         }
@@ -169,16 +189,16 @@ PictureNames pictureNames() {
     PictureNames names;
     const auto chain = themeChain();
     for (const QString& folder : QIcon::themeSearchPaths()) {
-        addFileNames(folder, names.listed);
+        addFileNames(pathBytes(folder), names.listed);
         for (const auto& [theme, index] : chain) {
             const QString themeFolder = folder + QLatin1Char('/') + theme;
             if (QFileInfo(themeFolder).isDir()) {
-                addThemeFolder(themeFolder, index.folders, names);
+                addThemeFolder(themeFolder, index, names);
             }
         }
     }
     for (const QString& folder : QIcon::fallbackSearchPaths()) {
-        addFileNames(folder, names.listed);
+        addFileNames(pathBytes(folder), names.listed);
     }
     return names;
 }
