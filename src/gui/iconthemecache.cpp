@@ -1,5 +1,6 @@
 #include "gui/iconthemecache.h"
 
+#include "gui/textbytes.h"
 #include "platform/files.h"
 
 #include <QFile>
@@ -117,13 +118,13 @@ IconThemeCache IconThemeCache::open(const QString& themeFolder) {
     if (!wellFormed(data)) {
         return cache;
     }
-    const auto written = ModifiedMilliseconds(QFile::encodeName(info.filePath()).toStdString());
+    const auto written = ModifiedMilliseconds(textBytes(info.filePath()));
     if (!written) {
         return cache;
     }
     cache.data_ = data;
     cache.written_ = *written;
-    const std::string folder = QFile::encodeName(themeFolder).toStdString();
+    const std::string folder = textBytes(themeFolder);
     cache.current_ = !cache.writtenBefore(ModifiedMilliseconds(folder)) &&
                      listedFoldersUnchanged(data, folder, cache.written_);
     return cache;

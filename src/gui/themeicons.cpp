@@ -1,6 +1,7 @@
 #include "gui/themeicons.h"
 
 #include "gui/iconthemecache.h"
+#include "gui/textbytes.h"
 #include "platform/files.h"
 
 #include <QFile>
@@ -96,10 +97,6 @@ std::vector<std::pair<QString, ThemeIndex>> themeChain() {
     return chain;
 }
 
-std::string pathBytes(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
 enum class EntryKind { Files, Folders };
 
 // Calls `take` with the name of each file, or each folder, of the folder, links to them
@@ -121,14 +118,10 @@ template <typename Take> void forEachEntry(const std::string& path, EntryKind ki
     }
 }
 
-QString nameText(const std::string& bytes) {
-    return QFile::decodeName(QByteArray::fromStdString(bytes));
-}
-
 // Adds the names (up to the first dot) of the files in the folder.
 void addFileNames(const std::string& folder, QSet<QString>& names) {
     forEachEntry(folder, EntryKind::Files, [&names](const std::string& name) {
-        names.insert(nameText(name.substr(0, name.find('.'))));
+        names.insert(qtText(name.substr(0, name.find('.'))));
     });
 }
 
@@ -164,7 +157,7 @@ void addThemeFolder(const QString& themeFolder, const ThemeIndex& index, Picture
     }
     // An index names folders of many sizes a theme does not have (hicolor over 600 folders, of
     // which most are absent): one listing of the theme folder tells which sizes are there.
-    const std::string themePath = pathBytes(themeFolder);
+    const std::string themePath = textBytes(themeFolder);
     const std::unordered_set<std::string> present = folderNames(themePath);
     for (const QByteArrayView pictureFolder : pictureFolders(index.text)) {
         const qsizetype slash = pictureFolder.indexOf('/');
@@ -189,7 +182,7 @@ PictureNames pictureNames() {
     PictureNames names;
     const auto chain = themeChain();
     for (const QString& folder : QIcon::themeSearchPaths()) {
-        addFileNames(pathBytes(folder), names.listed);
+        addFileNames(textBytes(folder), names.listed);
         for (const auto& [theme, index] : chain) {
             const QString themeFolder = folder + QLatin1Char('/') + theme;
             if (QFileInfo(themeFolder).isDir()) {
@@ -198,7 +191,7 @@ PictureNames pictureNames() {
         }
     }
     for (const QString& folder : QIcon::fallbackSearchPaths()) {
-        addFileNames(pathBytes(folder), names.listed);
+        addFileNames(textBytes(folder), names.listed);
     }
     return names;
 }
