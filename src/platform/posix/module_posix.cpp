@@ -11,7 +11,7 @@ std::string moduleFileName(const std::string& name) {
 void* loadModuleFunction(const std::string& path, const char* name, std::string& error) {
     // The module stays loaded until the program ends. Its calls, and those of the libraries it
     // brings in (fonts, X, OpenGL...), are bound as they are first made, as for a program linked
-    // with them: binding all of them up front cost the editor's start half a million
+    // with them: binding all of them up front cost the editor's start over a million
     // instructions for functions it never calls. Library versions are still checked here.
     void* module = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (module == nullptr) {
