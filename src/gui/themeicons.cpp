@@ -108,11 +108,13 @@ template <typename Take> void forEachEntry(const std::string& path, EntryKind ki
         return;
     }
     const bool folders = kind == EntryKind::Folders;
-    for (const platform::DirEntry& entry : entries) {
+    const auto linksToWanted = [&](const platform::DirEntry& entry) {
         const std::string target = path + '/' + entry.name;
+        return folders ? platform::isDirectory(target) : platform::isExistingFile(target);
+    };
+    for (const platform::DirEntry& entry : entries) {
         if (entry.type == (folders ? platform::EntryType::Directory : platform::EntryType::File) ||
-            (entry.type == platform::EntryType::Symlink &&
-             (folders ? platform::isDirectory(target) : platform::isExistingFile(target)))) {
+            (entry.type == platform::EntryType::Symlink && linksToWanted(entry))) {
             take(entry.name);
         }
     }
